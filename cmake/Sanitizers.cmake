@@ -1,0 +1,10 @@
+# 'address' builds with ASan + UBSan, 'thread' with TSan. Applied to every target of the tree.
+if(HOSPITAL_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(HOSPITAL_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(NOT HOSPITAL_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "HOSPITAL_SANITIZE must be empty, 'address' or 'thread'")
+endif()
