@@ -1,5 +1,7 @@
 # hospital_add_test(NAME LABELS <unit|render|play|thread>... SOURCES ... LIBS ...)
-# One CTest entry per test executable; labels select the groups (ctest -L thread).
+# One CTest entry per test executable; labels select the groups (ctest -L thread). The target
+# `thread_tests` builds just the thread-labelled executables (the TSan tree needs no more).
+add_custom_target(thread_tests)
 function(hospital_add_test name)
   cmake_parse_arguments(T "" "" "LABELS;SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -10,4 +12,7 @@ function(hospital_add_test name)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}" TIMEOUT 600
     ENVIRONMENT "SDL_AUDIODRIVER=dummy;HOME=${CMAKE_BINARY_DIR}/test-home;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/data")
+  if("thread" IN_LIST T_LABELS)
+    add_dependencies(thread_tests ${name})
+  endif()
 endfunction()
