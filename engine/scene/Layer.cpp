@@ -1,0 +1,17 @@
+#include "engine/scene/Layer.h"
+
+#include "engine/scene/Director.h"
+
+namespace eng {
+
+Layer* Layer::create() { return createAutoreleased<Layer>(); }
+
+bool Layer::init() {
+    if (!Node::init()) return false;
+    ignoreAnchorPointForPosition(true);
+    setAnchorPoint(Point(0.5f, 0.5f));
+    setContentSize(Director::getInstance()->getWinSize());
+    return true;
+}
+
+}  // namespace eng
