@@ -1,0 +1,99 @@
+#pragma once
+// The shared texture cache. Textures are keyed by the full path FileUtils resolves (or a free key for
+// textures made from in-memory images). Game thread only, except textureForKey / retainTextureForKey,
+// which take the cache's lock and may be called from a worker thread (they never create textures).
+//
+// addImageAsync decodes on one loader thread; textures are made and callbacks run on the game thread
+// through GameThreadQueue. Every request gets exactly one callback, in request order, with null on
+// failure. A request for a texture already cached is answered at once when nothing is in flight
+// (otherwise it waits its turn behind the earlier requests).
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "engine/base/Ref.h"
+#include "engine/render/Image.h"
+#include "engine/render/Texture2D.h"
+
+namespace eng {
+
+class TextureCache {
+public:
+    using AsyncCallback = std::function<void(Texture2D*)>;
+
+    static TextureCache* getInstance();
+    // Stops the loader thread and drops every texture (end of run, tests).
+    static void destroyInstance();
+
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
+    ~TextureCache();
+
+    // Synchronous load; null (and a log line) for a missing or undecodable file.
+    Texture2D* addImage(const std::string& path);
+    void addImageAsync(const std::string& path, AsyncCallback callback);
+    // A texture from an in-memory image under key; the image is kept for reloadAllTextures. An existing
+    // texture under the key is returned as it is.
+    Texture2D* addUIImage(Image* image, const std::string& key);
+
+    Texture2D* textureForKey(const std::string& key) const;
+    // The same look-up with the texture retained under the lock (for worker threads).
+    RefPtr<Texture2D> retainTextureForKey(const std::string& key) const;
+    // The key a texture is cached under, or "" when it is not cached.
+    std::string keyForTexture(const Texture2D* texture) const;
+
+    void removeTexture(Texture2D* texture);
+    void removeTextureForKey(const std::string& key);
+    // Drops every texture held only by the cache (reference count 1).
+    void removeUnusedTextures();
+    void removeAllTextures();
+    // After the GL context was recreated: files are decoded and uploaded again, textures made from kept
+    // images are uploaded from them. Textures stay the same objects.
+    void reloadAllTextures();
+
+    size_t getTextureCount() const;
+    // Requests not yet answered (loading, or waiting for an earlier request).
+    size_t getPendingAsyncCount() const;
+    // Full path for a name (FileUtils resolution when available).
+    static std::string resolvePath(const std::string& path);
+
+private:
+    TextureCache();
+
+    struct Entry {
+        RefPtr<Texture2D> texture;
+        RefPtr<Image> keptImage;  // textures from in-memory images
+        bool fromFile = false;
+    };
+    struct AsyncRequest {
+        std::string fullPath;
+        AsyncCallback callback;
+        bool needsDecode = true;
+        bool done = false;
+        RefPtr<Image> image;  // decoded on the loader thread; null on failure
+    };
+
+    void loaderMain();
+    void startLoader();
+    void stopLoader();
+    void deliverFinished();  // game thread
+    static void postDelivery();
+    void insert(const std::string& key, Entry entry);
+
+    mutable std::mutex m_mapMutex;
+    std::map<std::string, Entry> m_textures;
+
+    mutable std::mutex m_asyncMutex;
+    std::condition_variable m_asyncCondition;
+    std::deque<std::shared_ptr<AsyncRequest>> m_requests;   // in request order (answers)
+    std::deque<std::shared_ptr<AsyncRequest>> m_toDecode;   // loader's work queue
+    bool m_stopLoader = false;
+    std::thread m_loader;
+};
+
+}  // namespace eng
