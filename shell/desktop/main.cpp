@@ -1,35 +1,29 @@
-// Desktop entry point. Until the rendering and runner layers land it opens an empty window.
-#include <SDL.h>
-
+// `hospital`: the desktop game, or with --headless the script runner.
 #include <cstdio>
-#include <cstring>
+#include <string>
+#include <vector>
+
+#include "shell/desktop/DesktopLoop.h"
+#include "shell/headless/HeadlessMain.h"
+#include "shell/headless/ShellOptions.h"
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("hospital 0.1.0\n");
-            return 0;
-        }
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    hospital::ShellOptions options;
+    std::string error;
+    if (!hospital::ShellOptions::parse(args, options, error)) {
+        std::fprintf(stderr, "hospital: %s\n%s", error.c_str(), hospital::ShellOptions::usage());
+        return 2;
     }
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "hospital: cannot start video: %s\n", SDL_GetError());
-        return 1;
+    if (options.help) {
+        std::printf("%s", hospital::ShellOptions::usage());
+        return 0;
     }
-    SDL_Window* window = SDL_CreateWindow("Hospital", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1024,
-                                          768, SDL_WINDOW_RESIZABLE);
-    if (!window) {
-        std::fprintf(stderr, "hospital: cannot open a window: %s\n", SDL_GetError());
-        SDL_Quit();
-        return 1;
+    if (options.version) {
+        std::printf("hospital 0.1.0\n");
+        return 0;
     }
-    bool running = true;
-    while (running) {
-        SDL_Event e;
-        while (SDL_WaitEventTimeout(&e, 100)) {
-            if (e.type == SDL_QUIT) running = false;
-        }
-    }
-    SDL_DestroyWindow(window);
-    SDL_Quit();
-    return 0;
+    const std::string assets = options.assetRoot.empty() ? std::string(HOSPITAL_ASSET_ROOT) : options.assetRoot;
+    if (options.headless) return hospital::runHeadless(options, assets);
+    return hospital::DesktopLoop(options, assets).run();
 }

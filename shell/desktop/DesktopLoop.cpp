@@ -1,0 +1,350 @@
+#include "shell/desktop/DesktopLoop.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/RecordingAudioBackend.h"
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/Clock.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/input/KeyDispatcher.h"
+#include "engine/input/TouchDispatcher.h"
+#include "engine/platform/SdlGLView.h"
+#include "engine/render/StatsOverlay.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "engine/scene/TransitionScene.h"
+#include "shell/headless/Application.h"
+#include "shell/headless/EventLog.h"
+
+namespace hospital {
+
+namespace {
+constexpr const char* kTag = "hospital";
+constexpr const char* kTitle = "Hospital";
+}  // namespace
+
+DesktopLoop::DesktopLoop(ShellOptions options, std::string assetRoot)
+    : m_options(std::move(options)), m_assetRoot(std::move(assetRoot)) {}
+
+DesktopLoop::~DesktopLoop() { stop(); }
+
+bool DesktopLoop::start() {
+    // Touch screens must not also move the mouse, and the mouse must not pose as a finger: both are
+    // mapped here.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "hospital: cannot start video: %s\n", SDL_GetError());
+        return false;
+    }
+    m_sdlStarted = true;
+    eng::Clock::setCurrent(nullptr);  // the real clock
+
+    if (!m_options.logPath.empty()) {
+        m_eventLog = std::make_unique<EventLog>();
+        std::string error;
+        if (!m_eventLog->openFile(m_options.logPath, &error)) {
+            std::fprintf(stderr, "hospital: %s\n", error.c_str());
+            return false;
+        }
+        EventLog::setCurrent(m_eventLog.get());
+        EventLog* log = m_eventLog.get();
+        eng::setLogSink([log](const std::string& tag, const std::string& line) {
+            log->logLine(tag, line);
+            std::fprintf(stderr, "D/%s: %s\n", tag.c_str(), line.c_str());
+        });
+    }
+    eng::FileUtils::instance().setAssetRoot(m_assetRoot);
+    if (m_options.mute) {
+        // Plays nothing; the calls still reach the log.
+        auto recorder = std::make_unique<eng::RecordingAudioBackend>(false);
+        if (EventLog* log = m_eventLog.get()) recorder->setCallback([log](const std::string& line) { log->sound(line); });
+        eng::AudioEngine::getInstance()->setBackend(std::move(recorder));
+    }
+
+    m_view = eng::SdlGLView::create(kTitle, m_options.width, m_options.height);
+    if (!m_view) {
+        std::fprintf(stderr, "hospital: cannot open a %d x %d window with OpenGL ES 2\n", m_options.width,
+                     m_options.height);
+        return false;
+    }
+    m_view->retain();
+    eng::StatsOverlay::setTextSink([view = m_view](const std::string& text) {
+        view->setTitle(std::string(kTitle) + "  " + text);
+    });
+
+    eng::Director* director = eng::Director::getInstance();
+    director->setOpenGLView(m_view);
+    director->setInputPump([this] { pumpEvents(); });
+    m_app = createApplication();
+    if (!m_app || !m_app->launch()) {
+        std::fprintf(stderr, "hospital: the application did not launch\n");
+        return false;
+    }
+    const eng::Size frame = m_view->getFrameSize();
+    eng::log(kTag, "window %d x %d pixels", static_cast<int>(frame.width), static_cast<int>(frame.height));
+    return true;
+}
+
+void DesktopLoop::stop() {
+    if (!m_sdlStarted) return;
+    m_sdlStarted = false;
+    eng::Director::getInstance()->end();
+    m_app.reset();
+    eng::AudioEngine::end();
+    eng::StatsOverlay::setTextSink({});
+    eng::StatsOverlay::setEnabled(false);
+    if (m_view) m_view->makeCurrent();
+    eng::SpriteFrameCache::destroyInstance();
+    eng::TextureCache::getInstance()->removeAllTextures();
+    eng::AutoreleasePool::instance().drain();
+    if (m_view) m_view->release();
+    m_view = nullptr;
+    eng::AutoreleasePool::instance().drain();
+    if (m_eventLog) {
+        eng::setLogSink({});
+        EventLog::setCurrent(nullptr);
+        m_eventLog.reset();
+    }
+    SDL_Quit();
+}
+
+int DesktopLoop::run() {
+    if (!start()) {
+        stop();
+        return 1;
+    }
+    using SteadyClock = std::chrono::steady_clock;
+    eng::Director* director = eng::Director::getInstance();
+    m_running = true;
+    auto next = SteadyClock::now();
+    while (m_running) {
+        if (m_eventLog) m_eventLog->setFrame(director->getTotalFrames() + 1);
+        director->mainLoop();
+        pollScene();
+        if (!m_firstFrameLogged && director->getTotalFrames() > 0) {
+            m_firstFrameLogged = true;
+            eng::log(kTag, "first frame drawn: %u draw calls", director->getDrawCalls());
+        }
+        // Swapping waits for the display when vsync works; the sleep keeps 60 a second where it does
+        // not (virtual displays) and idles the loop in the background.
+        const auto interval = std::chrono::duration<double>(m_inBackground ? 0.1 : director->getAnimationInterval());
+        next += std::chrono::duration_cast<SteadyClock::duration>(interval);
+        const auto now = SteadyClock::now();
+        if (next > now) std::this_thread::sleep_for(next - now);
+        else next = now;  // late: do not try to catch up
+    }
+    eng::log(kTag, "quit");
+    stop();
+    return 0;
+}
+
+void DesktopLoop::pollScene() {
+    if (!m_eventLog) return;
+    eng::Scene* running = eng::Director::getInstance()->getRunningScene();
+    auto* transition = dynamic_cast<eng::TransitionScene*>(running);
+    eng::Scene* shown = transition ? transition->getInScene() : running;
+    if (!shown || shown == m_loggedScene) return;
+    m_loggedScene = shown;
+    m_eventLog->scene(m_app->sceneName(shown), transition ? className(transition) : "");
+}
+
+// --- events ----------------------------------------------------------------------------------
+
+void DesktopLoop::pumpEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handleEvent(event);
+}
+
+void DesktopLoop::handleEvent(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_QUIT:
+            m_running = false;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEMOTION:
+            handleMouse(event);
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION:
+            handleFinger(event);
+            break;
+        case SDL_KEYDOWN:
+            handleKey(event);
+            break;
+        case SDL_WINDOWEVENT:
+            handleWindow(event);
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            goBackground("application");
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            goForeground("application");
+            break;
+        default:
+            break;
+    }
+}
+
+eng::Point DesktopLoop::toPixels(float x, float y) const {
+    int windowW = 0, windowH = 0;
+    SDL_GetWindowSize(m_view->getWindow(), &windowW, &windowH);
+    const eng::Size frame = m_view->getFrameSize();
+    const float sx = windowW > 0 ? frame.width / static_cast<float>(windowW) : 1.0f;
+    const float sy = windowH > 0 ? frame.height / static_cast<float>(windowH) : 1.0f;
+    return eng::Point(x * sx, y * sy);
+}
+
+eng::Point DesktopLoop::mirrored(eng::Point pixel) const {
+    const eng::Size frame = m_view->getFrameSize();
+    return eng::Point(frame.width - pixel.x, frame.height - pixel.y);
+}
+
+void DesktopLoop::handleMouse(const SDL_Event& event) {
+    eng::TouchDispatcher* touches = eng::Director::getInstance()->getTouchDispatcher();
+    if (event.type == SDL_MOUSEMOTION) {
+        if (event.motion.which == SDL_TOUCH_MOUSEID || m_mouseId < 0) return;
+        const eng::Point p = toPixels(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y));
+        std::vector<eng::RawTouch> moved{{m_mouseId, p.x, p.y}};
+        if (m_mirrorId >= 0) {
+            const eng::Point m = mirrored(p);
+            moved.push_back({m_mirrorId, m.x, m.y});
+        }
+        touches->handleTouches(eng::TouchPhase::Moved, moved);
+        return;
+    }
+    if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) return;
+    const eng::Point p = toPixels(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
+    if (event.type == SDL_MOUSEBUTTONDOWN) {
+        if (m_mouseId >= 0) return;
+        m_mouseId = m_ids.acquire();
+        std::vector<eng::RawTouch> began{{m_mouseId, p.x, p.y}};
+        if (SDL_GetModState() & KMOD_CTRL) {
+            m_mirrorId = m_ids.acquire();
+            const eng::Point m = mirrored(p);
+            began.push_back({m_mirrorId, m.x, m.y});
+        }
+        touches->handleTouches(eng::TouchPhase::Began, began);
+        return;
+    }
+    if (m_mouseId < 0) return;
+    std::vector<eng::RawTouch> ended{{m_mouseId, p.x, p.y}};
+    m_ids.release(m_mouseId);
+    m_mouseId = -1;
+    if (m_mirrorId >= 0) {
+        const eng::Point m = mirrored(p);
+        ended.push_back({m_mirrorId, m.x, m.y});
+        m_ids.release(m_mirrorId);
+        m_mirrorId = -1;
+    }
+    touches->handleTouches(eng::TouchPhase::Ended, ended);
+}
+
+void DesktopLoop::handleFinger(const SDL_Event& event) {
+    eng::TouchDispatcher* touches = eng::Director::getInstance()->getTouchDispatcher();
+    const auto key = std::make_pair(static_cast<int64_t>(event.tfinger.touchId),
+                                    static_cast<int64_t>(event.tfinger.fingerId));
+    const eng::Size frame = m_view->getFrameSize();
+    // Finger positions are fractions of the window.
+    const float x = event.tfinger.x * frame.width, y = event.tfinger.y * frame.height;
+    auto it = m_fingers.find(key);
+    if (event.type == SDL_FINGERDOWN) {
+        if (it != m_fingers.end()) return;
+        const int id = m_ids.acquire();
+        m_fingers.emplace(key, id);
+        touches->touchBegan(id, x, y);
+        return;
+    }
+    if (it == m_fingers.end()) return;
+    const int id = it->second;
+    if (event.type == SDL_FINGERMOTION) {
+        touches->touchMoved(id, x, y);
+        return;
+    }
+    m_fingers.erase(it);
+    m_ids.release(id);
+    touches->touchEnded(id, x, y);
+}
+
+void DesktopLoop::handleKey(const SDL_Event& event) {
+    if (event.key.repeat) return;
+    eng::KeyDispatcher* keys = eng::Director::getInstance()->getKeyDispatcher();
+    switch (event.key.keysym.sym) {
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK:
+            keys->dispatchBack();
+            break;
+        case SDLK_F1:
+        case SDLK_MENU:
+        case SDLK_APPLICATION:
+            keys->dispatchMenu();
+            break;
+        case SDLK_F3:
+            eng::StatsOverlay::toggle();
+            if (!eng::StatsOverlay::isEnabled()) m_view->setTitle(kTitle);
+            break;
+        case SDLK_F11: {
+            SDL_Window* window = m_view->getWindow();
+            const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+            SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            m_view->refreshFrameSize();
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void DesktopLoop::handleWindow(const SDL_Event& event) {
+    if (m_view->handleWindowEvent(event)) return;
+    switch (event.window.event) {
+        case SDL_WINDOWEVENT_MINIMIZED:
+            m_minimized = true;
+            goBackground("minimised");
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            goBackground("focus lost");
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+            m_minimized = false;
+            goForeground("restored");
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            if (!m_minimized) goForeground("focus gained");
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            m_running = false;
+            break;
+        default:
+            break;
+    }
+}
+
+void DesktopLoop::goBackground(const char* why) {
+    if (m_inBackground) return;
+    m_inBackground = true;
+    eng::log(kTag, "background (%s)", why);
+    if (m_eventLog) m_eventLog->lifecycle(std::string("background: ") + why);
+    // Touches that are down stay down: a cancel made up here would reach the toolkit as a click.
+    m_app->enterBackground();
+}
+
+void DesktopLoop::goForeground(const char* why) {
+    if (!m_inBackground) return;
+    m_inBackground = false;
+    eng::log(kTag, "foreground (%s)", why);
+    if (m_eventLog) m_eventLog->lifecycle(std::string("foreground: ") + why);
+    m_app->enterForeground();
+}
+
+}  // namespace hospital

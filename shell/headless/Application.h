@@ -1,0 +1,50 @@
+#pragma once
+// What the shells run: the one seam between the desktop window or the headless runner and the game.
+//
+// A shell creates the GL view, sets its frame size, attaches it to the director and then calls
+// launch(), which configures the design resolution and the frame interval and runs the first scene.
+// Lifecycle reports from the platform (window minimised, focus lost, the script's "background") call
+// enterBackground() and enterForeground(). createApplication() is the factory both shells use; until
+// the game's scenes exist it makes the engine's demo.
+#include <memory>
+#include <string>
+
+namespace eng {
+class Node;
+class Scene;
+}  // namespace eng
+
+namespace hospital {
+
+class Application {
+public:
+    Application() = default;
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+    // Shuts the audio engine down, as the game's application object does when it goes.
+    virtual ~Application();
+
+    // The view is attached to the director already. False when the first scene cannot be built.
+    virtual bool launch() = 0;
+    // Default: stop the animation loop, pause the director, pause music and effects.
+    virtual void enterBackground();
+    // Default: resume the director, start the animation loop, resume music and effects.
+    virtual void enterForeground();
+
+    // The name "expect scene" compares and the event log records. Default: sceneClassName().
+    virtual std::string sceneName(eng::Scene* scene) const;
+    // A child named by a layout key under root (searching as deep as the game's layouts nest), or
+    // null. The engine has no layout keys, so the default finds nothing.
+    virtual eng::Node* findByLayoutKey(eng::Node* root, const std::string& key) const;
+};
+
+// The object's dynamic class name without namespaces ("eng::LayerColor" → "LayerColor").
+std::string className(const eng::Node* node);
+// The scene's class name; for a plain engine Scene that only holds the game's layer (the usual
+// "Welcome::scene()" shape), the class name of its first child from outside the engine.
+std::string sceneClassName(eng::Scene* scene);
+
+// The application the shells run.
+std::unique_ptr<Application> createApplication();
+
+}  // namespace hospital

@@ -1,0 +1,349 @@
+#include "shell/headless/Harness.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/RecordingAudioBackend.h"
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/base/UserDefaults.h"
+#include "engine/input/KeyDispatcher.h"
+#include "engine/input/TouchDispatcher.h"
+#include "engine/platform/EglGLView.h"
+#include "engine/render/Image.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "engine/scene/TransitionScene.h"
+#include "shell/headless/NodeFinder.h"
+
+namespace hospital {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string makeRunFolder() {
+    static std::atomic<int> counter{0};
+    std::error_code ec;
+    const fs::path folder = fs::temp_directory_path(ec) / ("hospital-run-" + std::to_string(::getpid()) + "-" +
+                                                           std::to_string(counter.fetch_add(1)));
+    fs::remove_all(folder, ec);
+    fs::create_directories(folder / "writable", ec);
+    fs::create_directories(folder / "tmp", ec);
+    if (ec) return std::string();
+    return folder.string();
+}
+
+std::string pointText(eng::Point p) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%g %g", static_cast<double>(p.x), static_cast<double>(p.y));
+    return buffer;
+}
+
+}  // namespace
+
+Harness::Harness(HarnessOptions options) : m_options(std::move(options)) {}
+
+Harness::~Harness() { shutdown(); }
+
+namespace {
+// The director, the clock and the caches are process-wide: one harness at a time.
+std::atomic<bool> g_harnessInstalled{false};
+}  // namespace
+
+bool Harness::boot(std::unique_ptr<Application> app) {
+    if (m_installed || g_harnessInstalled.exchange(true)) {
+        m_bootError = BootError::Setup;
+        m_error = m_installed ? "already booted" : "another harness is running";
+        return false;
+    }
+    m_installed = true;
+    eng::Clock::setCurrent(&m_clock);
+    eng::Random::seed(m_options.seed);
+
+    m_runFolder = makeRunFolder();
+    if (m_runFolder.empty()) {
+        m_bootError = BootError::Setup;
+        m_error = "cannot make a run folder under the temporary directory";
+        return false;
+    }
+    eng::FileUtils& files = eng::FileUtils::instance();
+    files.setWritablePath(m_runFolder + "/writable/");
+    files.setTemporaryPath(m_runFolder + "/tmp/");
+    eng::UserDefaults::instance().setFilePath(m_options.settingsPath.empty() ? m_runFolder + "/settings.plist"
+                                                                             : m_options.settingsPath);
+
+    if (!m_options.logPath.empty() && !m_log.openFile(m_options.logPath, &m_error)) {
+        m_bootError = BootError::Setup;
+        return false;
+    }
+    EventLog::setCurrent(&m_log);
+    const bool echo = m_options.echoLog;
+    eng::setLogSink([this, echo](const std::string& tag, const std::string& line) {
+        m_log.logLine(tag, line);
+        if (echo) std::fprintf(stderr, "D/%s: %s\n", tag.c_str(), line.c_str());
+    });
+
+    if (!m_options.assetRoot.empty()) files.setAssetRoot(m_options.assetRoot);
+
+    auto recorder = std::make_unique<eng::RecordingAudioBackend>(true);
+    recorder->setCallback([this](const std::string& line) { m_log.sound(line); });
+    eng::AudioEngine::getInstance()->setBackend(std::move(recorder));
+
+    m_view = eng::EglGLView::create(m_options.width, m_options.height);
+    if (!m_view) {
+        m_bootError = BootError::NoView;
+        m_error = "no headless GL view of " + std::to_string(m_options.width) + " x " +
+                  std::to_string(m_options.height) + " (EGL with GLES2 on Mesa is needed)";
+        return false;
+    }
+    m_view->retain();
+    m_view->setDrawingEnabled(!m_options.skipUnseenFrames);
+
+    eng::Director* director = eng::Director::getInstance();
+    director->setOpenGLView(m_view);
+    director->setInputPump([this] { deliverInput(); });
+
+    m_app = app ? std::move(app) : createApplication();
+    if (!m_app || !m_app->launch()) {
+        m_bootError = BootError::Launch;
+        m_error = "the application did not launch";
+        return false;
+    }
+    m_booted = true;
+    step(1);
+    return true;
+}
+
+void Harness::shutdown() {
+    if (!m_installed) return;
+    eng::Director* director = eng::Director::getInstance();
+    director->end();
+    m_app.reset();
+    eng::AudioEngine::end();
+    // Textures and frames belong to this view's context: free them while it is current.
+    if (m_view) m_view->makeCurrent();
+    eng::SpriteFrameCache::destroyInstance();
+    eng::TextureCache::getInstance()->removeAllTextures();
+    eng::AutoreleasePool::instance().drain();
+    if (m_view) m_view->release();
+    m_view = nullptr;
+    eng::AutoreleasePool::instance().drain();
+
+    eng::setLogSink({});
+    EventLog::setCurrent(nullptr);
+    m_log.closeFile();
+    eng::Clock::setCurrent(nullptr);
+    eng::UserDefaults::instance().setFilePath(std::string());
+    eng::FileUtils& files = eng::FileUtils::instance();
+    files.setWritablePath(std::string());
+    files.setTemporaryPath(std::string());
+    if (!m_runFolder.empty()) {
+        std::error_code ec;
+        fs::remove_all(m_runFolder, ec);
+    }
+    m_input.clear();
+    m_booted = false;
+    m_installed = false;
+    g_harnessInstalled = false;
+}
+
+// --- time ------------------------------------------------------------------------------------
+
+double Harness::frameInterval() const { return eng::Director::getInstance()->getAnimationInterval(); }
+
+void Harness::step(int frames) {
+    if (!m_booted) return;
+    eng::Director* director = eng::Director::getInstance();
+    for (int i = 0; i < frames; ++i) {
+        ++m_frames;
+        m_log.setFrame(m_frames);
+        director->stepFrame(frameInterval());
+        pollScene();
+    }
+}
+
+void Harness::wait(double seconds) {
+    if (!(seconds > 0)) return;
+    const double count = std::round(seconds / frameInterval());
+    step(count < 1 ? 1 : static_cast<int>(count));
+}
+
+void Harness::pollScene() {
+    eng::Scene* running = eng::Director::getInstance()->getRunningScene();
+    auto* transition = dynamic_cast<eng::TransitionScene*>(running);
+    eng::Scene* shown = transition ? transition->getInScene() : running;
+    if (!shown || shown == m_loggedScene) return;
+    m_loggedScene = shown;
+    m_log.scene(m_app ? m_app->sceneName(shown) : sceneClassName(shown), transition ? className(transition) : "");
+}
+
+// --- input -----------------------------------------------------------------------------------
+
+void Harness::queue(std::function<void()> event) { m_input.push_back(std::move(event)); }
+
+void Harness::deliverInput() {
+    // Events queued by an event wait for the next frame, as on a device.
+    std::vector<std::function<void()>> events;
+    events.swap(m_input);
+    for (auto& event : events) event();
+}
+
+eng::Point Harness::toPixel(eng::Point design) const {
+    return m_view ? m_view->convertDesignToPixel(design) : design;
+}
+
+void Harness::touchDown(int id, eng::Point point) {
+    const eng::Point pixel = toPixel(point);
+    queue([id, pixel] { eng::Director::getInstance()->getTouchDispatcher()->touchBegan(id, pixel.x, pixel.y); });
+}
+
+void Harness::touchMove(int id, eng::Point point) {
+    const eng::Point pixel = toPixel(point);
+    queue([id, pixel] { eng::Director::getInstance()->getTouchDispatcher()->touchMoved(id, pixel.x, pixel.y); });
+}
+
+void Harness::touchUp(int id, eng::Point point) {
+    const eng::Point pixel = toPixel(point);
+    queue([id, pixel] { eng::Director::getInstance()->getTouchDispatcher()->touchEnded(id, pixel.x, pixel.y); });
+}
+
+void Harness::tap(eng::Point point) {
+    m_log.input("tap " + pointText(point));
+    touchDown(0, point);
+    step(1);
+    touchUp(0, point);
+    step(1);
+}
+
+void Harness::drag(eng::Point from, eng::Point to, double seconds) {
+    m_log.input("drag " + pointText(from) + " " + pointText(to));
+    const double count = std::round(seconds / frameInterval());
+    const int moves = count < 1 ? 1 : static_cast<int>(count);
+    touchDown(0, from);
+    step(1);
+    for (int i = 1; i <= moves; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(moves);
+        touchMove(0, from + (to - from) * t);
+        step(1);
+    }
+    touchUp(0, to);
+    step(1);
+}
+
+void Harness::pinch(eng::Point centre, float startDistance, float endDistance, double seconds) {
+    char text[96];
+    std::snprintf(text, sizeof text, "pinch %s %g %g", pointText(centre).c_str(), static_cast<double>(startDistance),
+                  static_cast<double>(endDistance));
+    m_log.input(text);
+    const double count = std::round(seconds / frameInterval());
+    const int moves = count < 1 ? 1 : static_cast<int>(count);
+    auto fingers = [&](float distance, auto&& each) {
+        each(0, centre - eng::Point(distance / 2, 0));
+        each(1, centre + eng::Point(distance / 2, 0));
+    };
+    fingers(startDistance, [this](int id, eng::Point p) { touchDown(id, p); });
+    step(1);
+    for (int i = 1; i <= moves; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(moves);
+        fingers(startDistance + (endDistance - startDistance) * t, [this](int id, eng::Point p) { touchMove(id, p); });
+        step(1);
+    }
+    fingers(endDistance, [this](int id, eng::Point p) { touchUp(id, p); });
+    step(1);
+}
+
+void Harness::keyBack() {
+    m_log.input("key back");
+    queue([] { eng::Director::getInstance()->getKeyDispatcher()->dispatchBack(); });
+    step(1);
+}
+
+void Harness::keyMenu() {
+    m_log.input("key menu");
+    queue([] { eng::Director::getInstance()->getKeyDispatcher()->dispatchMenu(); });
+    step(1);
+}
+
+// --- lifecycle -------------------------------------------------------------------------------
+
+void Harness::background() {
+    if (!m_booted || m_inBackground) return;
+    m_inBackground = true;
+    m_log.lifecycle("background");
+    m_app->enterBackground();
+}
+
+void Harness::foreground(double absenceSeconds) {
+    if (!m_booted || !m_inBackground) return;
+    if (absenceSeconds > 0) m_clock.advance(absenceSeconds);
+    m_inBackground = false;
+    char text[64];
+    std::snprintf(text, sizeof text, "foreground after %gs", absenceSeconds);
+    m_log.lifecycle(text);
+    m_app->enterForeground();
+}
+
+// --- looking ---------------------------------------------------------------------------------
+
+eng::Scene* Harness::runningScene() const {
+    eng::Scene* running = eng::Director::getInstance()->getRunningScene();
+    if (auto* transition = dynamic_cast<eng::TransitionScene*>(running)) return transition->getInScene();
+    return running;
+}
+
+std::string Harness::sceneName() const {
+    eng::Scene* scene = runningScene();
+    if (!scene) return std::string();
+    return m_app ? m_app->sceneName(scene) : sceneClassName(scene);
+}
+
+eng::Node* Harness::findNode(const std::string& name, std::string* why) const {
+    return NodeFinder(m_app.get()).find(runningScene(), name, why);
+}
+
+eng::Point Harness::centreOf(const eng::Node* node) const {
+    if (!node) return eng::Point();
+    const eng::Size size = node->getContentSize();
+    return node->convertToWorldSpace(eng::Point(size.width / 2, size.height / 2));
+}
+
+eng::Image* Harness::capture() {
+    if (!m_view) return nullptr;
+    m_view->makeCurrent();
+    if (m_options.skipUnseenFrames) {
+        // Nothing was drawn for the last frame: draw the current state once, without advancing time.
+        m_view->setDrawingEnabled(true);
+        eng::Director::getInstance()->drawScene();
+        m_view->setDrawingEnabled(false);
+    }
+    return m_view->readPixels();
+}
+
+bool Harness::screenshot(const std::string& path, std::string* error) {
+    eng::Image* image = capture();
+    if (!image) {
+        if (error) *error = "nothing to capture";
+        return false;
+    }
+    std::error_code ec;
+    const fs::path parent = fs::path(path).parent_path();
+    if (!parent.empty()) fs::create_directories(parent, ec);
+    if (!image->saveToFile(path)) {
+        if (error) *error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace hospital

@@ -1,0 +1,146 @@
+#pragma once
+// The game with no window, driven from code: the in-process API the tests use and the script runner
+// is built on.
+//
+// boot() installs a virtual clock, seeds the random numbers, points the settings and the writable and
+// temporary folders at a private run folder (so every run starts as a fresh install), captures the log,
+// records sounds instead of playing them, opens a headless EGL view of the given pixel size and
+// launches the application, then runs its first frame. Each step() advances the clock by one frame
+// interval (1/60 s) and runs one frame of the director. Touches and keys are queued and delivered in
+// the input step of the next frame, as the desktop shell delivers them; tap, drag, pinch and the keys
+// run the frames they need before they return.
+//
+// One harness at a time per process (the director, the clock and the caches are process-wide). The
+// destructor takes everything down again and restores the clock, the log, the audio back end and the
+// folders.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/Clock.h"
+#include "engine/base/Geometry.h"
+#include "shell/headless/Application.h"
+#include "shell/headless/EventLog.h"
+
+namespace eng {
+class EglGLView;
+class Image;
+class Node;
+class Scene;
+}  // namespace eng
+
+namespace hospital {
+
+struct HarnessOptions {
+    int width = 1024;   // view pixels
+    int height = 768;
+    uint32_t seed = 1;
+    // "" keeps the file utilities' current asset root.
+    std::string assetRoot;
+    // "" keeps the log in memory only.
+    std::string logPath;
+    // A settings file to start from and write to; "" gives a fresh one in the run folder.
+    std::string settingsPath;
+    // Log lines also go to stderr ("D/tag: text").
+    bool echoLog = false;
+    // Frames are only drawn when captured. Off by default: render textures and anything else that
+    // draws off screen then still see every frame.
+    bool skipUnseenFrames = false;
+};
+
+class Harness {
+public:
+    explicit Harness(HarnessOptions options = {});
+    ~Harness();
+    Harness(const Harness&) = delete;
+    Harness& operator=(const Harness&) = delete;
+
+    enum class BootError {
+        None,
+        Setup,   // the run folder or the log file could not be made, or another harness is running
+        NoView,  // no headless GL
+        Launch,  // the application did not launch
+    };
+
+    // Null runs createApplication(). False when something is missing (bootError(), error()).
+    bool boot(std::unique_ptr<Application> app = nullptr);
+    bool isBooted() const { return m_booted; }
+    BootError bootError() const { return m_bootError; }
+    const std::string& error() const { return m_error; }
+
+    // --- time ----------------------------------------------------------------------------------
+    double frameInterval() const;
+    void step(int frames = 1);
+    // As many whole frames as come nearest to the time (at least one for any positive time).
+    void wait(double seconds);
+    // Frames run since boot (background frames included).
+    uint64_t frames() const { return m_frames; }
+    double now() const { return m_clock.now(); }
+
+    // --- input, in design points (y up) ----------------------------------------------------------
+    // Down, one frame, up, one frame.
+    void tap(eng::Point point);
+    // Down at from, one move a frame for the duration, up at to (at least one move).
+    void drag(eng::Point from, eng::Point to, double seconds);
+    // Two fingers on a horizontal line through centre, their distance going from start to end.
+    void pinch(eng::Point centre, float startDistance, float endDistance, double seconds);
+    void keyBack();
+    void keyMenu();
+    // Raw touches for tests that time them themselves; delivered at the next step.
+    void touchDown(int id, eng::Point point);
+    void touchMove(int id, eng::Point point);
+    void touchUp(int id, eng::Point point);
+
+    // --- lifecycle ---------------------------------------------------------------------------------
+    // The application's background handler (ignored when already in the background).
+    void background();
+    // Advances the clock by the absence, then the foreground handler (ignored when not away).
+    void foreground(double absenceSeconds = 0);
+    bool isInBackground() const { return m_inBackground; }
+
+    // --- looking -----------------------------------------------------------------------------------
+    // The scene being shown: during a transition, the incoming one.
+    eng::Scene* runningScene() const;
+    // Its name by the application's rule ("" with no scene).
+    std::string sceneName() const;
+    // NodeFinder names (#tag, path, layout key or class) in the running scene.
+    eng::Node* findNode(const std::string& name, std::string* why = nullptr) const;
+    // The centre of a node's content in design points (where to tap it).
+    eng::Point centreOf(const eng::Node* node) const;
+    // The last frame as shown (autoreleased; rows top-down), or null before boot.
+    eng::Image* capture();
+    // capture() written as PNG (or JPEG by the extension); parent folders are made.
+    bool screenshot(const std::string& path, std::string* error = nullptr);
+
+    EventLog& log() { return m_log; }
+    const EventLog& log() const { return m_log; }
+    Application* application() const { return m_app.get(); }
+    eng::EglGLView* view() const { return m_view; }
+    const std::string& runFolder() const { return m_runFolder; }
+
+private:
+    void queue(std::function<void()> event);
+    void deliverInput();
+    void pollScene();
+    eng::Point toPixel(eng::Point design) const;
+    void shutdown();
+
+    HarnessOptions m_options;
+    eng::VirtualClock m_clock;
+    std::unique_ptr<Application> m_app;
+    eng::EglGLView* m_view = nullptr;  // retained
+    EventLog m_log;
+    std::vector<std::function<void()>> m_input;
+    std::string m_error;
+    BootError m_bootError = BootError::None;
+    std::string m_runFolder;
+    const eng::Scene* m_loggedScene = nullptr;  // only compared
+    uint64_t m_frames = 0;
+    bool m_booted = false;
+    bool m_inBackground = false;
+    bool m_installed = false;
+};
+
+}  // namespace hospital

@@ -1,0 +1,34 @@
+#pragma once
+// The command line of the `hospital` executable, shared by the desktop game and the headless runner:
+//   hospital [--size WxH] [--mute] [--assets DIR] [--log FILE]
+//   hospital --headless --script FILE [--seed N] [--size WxH] [--log FILE] [--assets DIR]
+//            [--settings FILE] [--verbose]
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace hospital {
+
+struct ShellOptions {
+    bool headless = false;
+    bool help = false;
+    bool version = false;
+    bool mute = false;
+    bool verbose = false;
+    int width = 1024;
+    int height = 768;
+    uint32_t seed = 1;
+    std::string script;
+    std::string logPath;
+    std::string assetRoot;
+    std::string settingsPath;
+
+    // args without the program name. False with the reason in error.
+    static bool parse(const std::vector<std::string>& args, ShellOptions& out, std::string& error);
+    static const char* usage();
+};
+
+// "1024x768" → 1024, 768 (each 1…16384).
+bool parseSize(const std::string& text, int& width, int& height);
+
+}  // namespace hospital

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# The desktop game under a virtual X display: it starts, draws, answers a click on the demo's button
+# and the F3 key, and quits cleanly on SIGTERM.
+#   desktop_xvfb_test.sh HOSPITAL_EXECUTABLE WORK_DIR
+set -uo pipefail
+exe=$1
+work=$2/desktop-xvfb
+for tool in Xvfb xdotool; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "SKIP: $tool is not installed (./run test installs xvfb, xauth and xdotool)"
+        exit 77
+    fi
+done
+rm -rf "$work"
+mkdir -p "$work"
+
+xvfb_pid=
+game_pid=
+cleanup() {
+    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    echo "--- game output ---"
+    cat "$work/game.log" 2>/dev/null
+    exit 1
+}
+
+# wait_for SECONDS COMMAND...: polls every 0.1 s.
+wait_for() {
+    local tries=$(( $1 * 10 )); shift
+    while [ "$tries" -gt 0 ]; do
+        "$@" && return 0
+        sleep 0.1
+        tries=$((tries - 1))
+    done
+    return 1
+}
+
+# Xvfb picks a free display number itself and writes it to the descriptor.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+wait_for 20 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n1 "$work/display")"
+echo "display $DISPLAY"
+
+# Under ASan the X11 GL driver and D-Bus leave allocations whose libraries are unloaded before the
+# leak check, so nothing can be attributed or suppressed by name: leak checking stays with the
+# in-process harness tests, which run the same scene code.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+"$exe" --size 800x600 --mute --log "$work/events.jsonl" >"$work/game.log" 2>&1 &
+game_pid=$!
+
+wait_for 30 grep -q "first frame drawn" "$work/game.log" || fail "no frame was drawn"
+grep -q "D/hospital: window 800 x 600 pixels" "$work/game.log" || fail "the window is not 800 x 600"
+calls=$(sed -n 's/.*first frame drawn: \([0-9]*\) draw calls.*/\1/p' "$work/game.log")
+[ "${calls:-0}" -gt 0 ] || fail "the first frame made no draw call"
+
+window=$(timeout 20 xdotool search --sync --name '^Hospital' | head -n1)
+[ -n "$window" ] || fail "no window named Hospital"
+
+# The demo's button is at (512, 230) in design points; at 800 x 600 the scale is 600/768, so it sits
+# at pixel (400, 600 - 230 * 600/768) = (400, 420).
+xdotool mousemove --window "$window" 400 420 click 1
+wait_for 10 grep -q "D/demo: demo: tapped" "$work/game.log" || fail "the click did not reach the button"
+
+# F3 turns the frame statistics on; once a second they reach the window title. Escape is the back
+# key: the demo has no key listener, so it must simply change nothing.
+xdotool key Escape F3
+title_has_stats() { xdotool getwindowname "$window" | grep -q "FPS"; }
+wait_for 10 title_has_stats || fail "F3 did not show the frame statistics (title: $(xdotool getwindowname "$window"))"
+kill -0 "$game_pid" 2>/dev/null || fail "the game ended after the keys"
+
+kill -TERM "$game_pid"
+wait "$game_pid"
+status=$?
+game_pid=
+[ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
+grep -q "D/hospital: quit" "$work/game.log" || fail "no clean quit"
+grep -q '"type":"scene","name":"Demo"' "$work/events.jsonl" || fail "the event log has no scene entry"
+echo "PASS: drew $calls draw calls, answered the click and F3, quit cleanly"
