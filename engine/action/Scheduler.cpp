@@ -68,7 +68,7 @@ void Scheduler::scheduleSelector(const Selector& selector, Ref* target, float in
         m_timerTargets.push_back(std::move(fresh));
         m_timerIndex[target] = owner;
     }
-    const double newInterval = interval > 0 ? interval : 0;
+    const double newInterval = interval > 0 ? static_cast<double>(interval) : 0.0;
     for (auto& timer : owner->timers) {
         if (!timer->removed && timer->selector == selector) {
             // Already scheduled: only the interval changes; the elapsed time is kept.
@@ -79,7 +79,7 @@ void Scheduler::scheduleSelector(const Selector& selector, Ref* target, float in
     auto timer = std::make_unique<Timer>();
     timer->selector = selector;
     timer->interval = newInterval;
-    timer->delay = delay > 0 ? delay : 0;
+    timer->delay = delay > 0 ? static_cast<double>(delay) : 0.0;
     timer->inDelay = delay > 0;
     timer->repeat = repeat;
     timer->forever = repeat == kRepeatForever;
