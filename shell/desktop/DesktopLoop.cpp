@@ -70,6 +70,11 @@ bool DesktopLoop::start() {
         eng::AudioEngine::getInstance()->setBackend(std::move(recorder));
     }
 
+    // The bridge's answers: links in the browser, message boxes from SDL, the rest in the log.
+    m_shell = std::make_unique<DesktopShell>();
+    m_shell->setRecorder([](const DesktopShell::Request& r) { EventLog::bridgeAction(r.action, r.text); });
+    m_shell->install();
+
     m_view = eng::SdlGLView::create(kTitle, m_options.width, m_options.height);
     if (!m_view) {
         std::fprintf(stderr, "hospital: cannot open a %d x %d window with OpenGL ES 2\n", m_options.width,
@@ -99,6 +104,8 @@ void DesktopLoop::stop() {
     m_sdlStarted = false;
     eng::Director::getInstance()->end();
     m_app.reset();
+    if (m_shell) m_shell->uninstall();
+    m_shell.reset();
     eng::AudioEngine::end();
     eng::StatsOverlay::setTextSink({});
     eng::StatsOverlay::setEnabled(false);

@@ -18,6 +18,7 @@
 #include "engine/base/Geometry.h"
 #include "shell/desktop/TouchIdPool.h"
 #include "shell/headless/ShellOptions.h"
+#include "shell/platform/DesktopShell.h"
 
 union SDL_Event;
 
@@ -61,6 +62,7 @@ private:
     std::string m_assetRoot;
     std::unique_ptr<Application> m_app;
     std::unique_ptr<EventLog> m_eventLog;
+    std::unique_ptr<DesktopShell> m_shell;
     eng::SdlGLView* m_view = nullptr;  // retained
     TouchIdPool m_ids;
     std::map<std::pair<int64_t, int64_t>, int> m_fingers;  // (device, finger) → touch id

@@ -100,6 +100,13 @@ bool Harness::boot(std::unique_ptr<Application> app) {
     recorder->setCallback([this](const std::string& line) { m_log.sound(line); });
     eng::AudioEngine::getInstance()->setBackend(std::move(recorder));
 
+    // The bridge's answers come from the desktop stand-in; nothing is shown or opened.
+    DesktopShell::Options shellOptions;
+    shellOptions.noWindows = true;
+    m_shell = std::make_unique<DesktopShell>(shellOptions);
+    m_shell->setRecorder([](const DesktopShell::Request& r) { EventLog::bridgeAction(r.action, r.text); });
+    m_shell->install();
+
     m_view = eng::EglGLView::create(m_options.width, m_options.height);
     if (!m_view) {
         m_bootError = BootError::NoView;
@@ -130,6 +137,8 @@ void Harness::shutdown() {
     eng::Director* director = eng::Director::getInstance();
     director->end();
     m_app.reset();
+    if (m_shell) m_shell->uninstall();
+    m_shell.reset();
     eng::AudioEngine::end();
     // Textures and frames belong to this view's context: free them while it is current.
     if (m_view) m_view->makeCurrent();

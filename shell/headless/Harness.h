@@ -23,6 +23,7 @@
 #include "engine/base/Geometry.h"
 #include "shell/headless/Application.h"
 #include "shell/headless/EventLog.h"
+#include "shell/platform/DesktopShell.h"
 
 namespace eng {
 class EglGLView;
@@ -117,6 +118,8 @@ public:
     EventLog& log() { return m_log; }
     const EventLog& log() const { return m_log; }
     Application* application() const { return m_app.get(); }
+    // The platform shell stand-in (no windows): scripted message-box answers, recorded requests.
+    DesktopShell* platformShell() const { return m_shell.get(); }
     eng::EglGLView* view() const { return m_view; }
     const std::string& runFolder() const { return m_runFolder; }
 
@@ -130,6 +133,7 @@ private:
     HarnessOptions m_options;
     eng::VirtualClock m_clock;
     std::unique_ptr<Application> m_app;
+    std::unique_ptr<DesktopShell> m_shell;
     eng::EglGLView* m_view = nullptr;  // retained
     EventLog m_log;
     std::vector<std::function<void()>> m_input;

@@ -21,6 +21,7 @@
 #include "shell/headless/DemoApplication.h"
 #include "shell/headless/Harness.h"
 #include "shell/headless/HeadlessMain.h"
+#include "src/toolkit/utils/ZQUtils.h"
 
 namespace hospital {
 namespace {
@@ -128,7 +129,7 @@ public:
     bool launch() override {
         if (!DemoApplication::launch()) return false;
         eng::AudioEngine::getInstance()->playEffect("sound/none.mp3");
-        EventLog::bridgeAction(14, "");
+        ZQUtils::callaction_void(14, "");  // through the desktop stand-in into the log
         return true;
     }
     void fadeToPlainScene() {
@@ -160,6 +161,27 @@ TEST(Harness, SoundsBridgeActionsAndSceneChangesAreLogged) {
     EXPECT_EQ(types, expected);
     const std::string text = readFile(logPath);
     EXPECT_NE(text.find("\"type\":\"bridge\",\"code\":14"), std::string::npos) << text;
+}
+
+// A yes/no box goes through the stand-in, which answers from the script; the answer reaches the
+// asking object in the next frame.
+class Asker : public eng::Ref {
+public:
+    void onAnswer(int value, const char* text) { answers.push_back(std::to_string(value) + ":" + text); }
+    std::vector<std::string> answers;
+};
+
+TEST(Harness, MessageBoxesAreAnsweredWithoutAWindow) {
+    Harness h(options());
+    ASSERT_TRUE(h.boot()) << h.error();
+    ASSERT_NE(h.platformShell(), nullptr);
+    h.platformShell()->addScriptedAnswer(0);
+    eng::RefPtr<Asker> asker = eng::RefPtr<Asker>::adopt(new Asker());
+    ZQUtils::showMessageYesNo("Leave?|Really leave?|Yes|No", 5, asker.get(), &Asker::onAnswer);
+    EXPECT_TRUE(asker->answers.empty());  // not while the request is still being made
+    h.step(2);
+    EXPECT_EQ(asker->answers, std::vector<std::string>{"0:"});
+    EXPECT_TRUE(h.log().contains("bridge", "Leave?|Really leave?|Yes|No"));
 }
 
 TEST(Harness, ARunStartsFromFreshSettingsAndTheSeed) {
