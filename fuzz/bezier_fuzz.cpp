@@ -1,0 +1,27 @@
+// Feeds arbitrary documents to the bezier path reader, open and closed: a document is either read
+// or refused with a reason, never a crash or a read outside its point list.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/Log.h"
+#include "src/toolkit/utils/ZQUtils.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool quiet = [] {
+        eng::setLogSink([](const std::string&, const std::string&) {});
+        return true;
+    }();
+    (void)quiet;
+
+    const std::string document(reinterpret_cast<const char*>(data), size);
+    for (const bool closed : {false, true}) {
+        std::string error;
+        const auto curves = ZQUtils::readBezierActionString(document, 0.5f, closed, &error);
+        if (curves.empty() && error.empty()) std::abort();
+    }
+    eng::AutoreleasePool::instance().drain();
+    return 0;
+}
