@@ -4,12 +4,11 @@
 #include <string>
 #include <string_view>
 
-#include "engine/base/Log.h"
 #include "skeleton/Atlas.h"
+#include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool quiet = (eng::setLogSink([](const std::string&, const std::string&) {}), true);
-    (void)quiet;
+    silenceEngineLog();
     std::string error;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     auto atlas = skel::Atlas::createFromText(text, "fuzz/", &error);

@@ -6,15 +6,11 @@
 #include <string>
 
 #include "engine/base/AutoreleasePool.h"
-#include "engine/base/Log.h"
 #include "src/toolkit/utils/ZQUtils.h"
+#include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool quiet = [] {
-        eng::setLogSink([](const std::string&, const std::string&) {});
-        return true;
-    }();
-    (void)quiet;
+    silenceEngineLog();
 
     const std::string document(reinterpret_cast<const char*>(data), size);
     for (const bool closed : {false, true}) {

@@ -6,15 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "engine/base/Log.h"
 #include "engine/scene/LabelBMFont.h"
+#include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool quiet = [] {
-        eng::setLogSink([](const std::string&, const std::string&) {});
-        return true;
-    }();
-    (void)quiet;
+    silenceEngineLog();
 
     eng::LabelBMFont::FontData font;
     std::string error;

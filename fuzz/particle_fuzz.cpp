@@ -7,17 +7,13 @@
 #include <string_view>
 
 #include "engine/base/AutoreleasePool.h"
-#include "engine/base/Log.h"
 #include "engine/base/PropertyList.h"
 #include "engine/base/Value.h"
 #include "engine/scene/ParticleSystem.h"
+#include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool quiet = [] {
-        eng::setLogSink([](const std::string&, const std::string&) {});
-        return true;
-    }();
-    (void)quiet;
+    silenceEngineLog();
 
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const std::optional<eng::Value> root = eng::PropertyList::readString(text);

@@ -7,12 +7,12 @@
 #include <string>
 #include <string_view>
 
-#include "engine/base/Log.h"
 #include "skeleton/AnimationState.h"
 #include "skeleton/Atlas.h"
 #include "skeleton/AtlasAttachmentLoader.h"
 #include "skeleton/Skeleton.h"
 #include "skeleton/SkeletonJson.h"
+#include "fuzz/FuzzSupport.h"
 
 namespace {
 
@@ -24,8 +24,7 @@ constexpr std::string_view kAtlas =
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool quiet = (eng::setLogSink([](const std::string&, const std::string&) {}), true);
-    (void)quiet;
+    silenceEngineLog();
     static const std::unique_ptr<skel::Atlas> atlas = skel::Atlas::createFromText(kAtlas, "");
     if (!atlas) return 0;
     const skel::AtlasAttachmentLoader loader(*atlas);

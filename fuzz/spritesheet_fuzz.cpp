@@ -7,16 +7,12 @@
 #include <string>
 #include <string_view>
 
-#include "engine/base/Log.h"
 #include "engine/base/PropertyList.h"
 #include "engine/scene/SpriteFrameCache.h"
+#include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool quiet = [] {
-        eng::setLogSink([](const std::string&, const std::string&) {});
-        return true;
-    }();
-    (void)quiet;
+    silenceEngineLog();
 
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     std::optional<eng::Value> value = eng::PropertyList::readString(text, nullptr);

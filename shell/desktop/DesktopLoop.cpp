@@ -8,7 +8,6 @@
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudioBackend.h"
-#include "engine/base/AutoreleasePool.h"
 #include "engine/base/Clock.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
@@ -16,10 +15,8 @@
 #include "engine/input/TouchDispatcher.h"
 #include "engine/platform/SdlGLView.h"
 #include "engine/render/StatsOverlay.h"
-#include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
-#include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/TransitionScene.h"
 #include "shell/headless/Application.h"
 #include "shell/headless/EventLog.h"
@@ -102,20 +99,11 @@ bool DesktopLoop::start() {
 void DesktopLoop::stop() {
     if (!m_sdlStarted) return;
     m_sdlStarted = false;
-    eng::Director::getInstance()->end();
-    m_app.reset();
-    if (m_shell) m_shell->uninstall();
-    m_shell.reset();
-    eng::AudioEngine::end();
     eng::StatsOverlay::setTextSink({});
     eng::StatsOverlay::setEnabled(false);
-    if (m_view) m_view->makeCurrent();
-    eng::SpriteFrameCache::destroyInstance();
-    eng::TextureCache::getInstance()->removeAllTextures();
-    eng::AutoreleasePool::instance().drain();
-    if (m_view) m_view->release();
+    shutDownRun(m_app, m_shell.get(), m_view);
     m_view = nullptr;
-    eng::AutoreleasePool::instance().drain();
+    m_shell.reset();
     if (m_eventLog) {
         eng::setLogSink({});
         EventLog::setCurrent(nullptr);

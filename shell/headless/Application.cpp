@@ -6,8 +6,13 @@
 #include <typeinfo>
 
 #include "engine/audio/AudioEngine.h"
+#include "engine/base/AutoreleasePool.h"
+#include "engine/platform/GLView.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "shell/platform/DesktopShell.h"
 
 namespace hospital {
 
@@ -68,6 +73,19 @@ std::string sceneClassName(eng::Scene* scene) {
         if (childName.rfind("eng::", 0) != 0) return withoutNamespace(childName);
     }
     return "Scene";
+}
+
+void shutDownRun(std::unique_ptr<Application>& app, DesktopShell* shell, eng::GLView* view) {
+    eng::Director::getInstance()->end();
+    app.reset();
+    if (shell) shell->uninstall();
+    eng::AudioEngine::end();
+    if (view) view->makeCurrent();
+    eng::SpriteFrameCache::destroyInstance();
+    eng::TextureCache::getInstance()->removeAllTextures();
+    eng::AutoreleasePool::instance().drain();
+    if (view) view->release();
+    eng::AutoreleasePool::instance().drain();
 }
 
 }  // namespace hospital

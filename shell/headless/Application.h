@@ -10,11 +10,14 @@
 #include <string>
 
 namespace eng {
+class GLView;
 class Node;
 class Scene;
 }  // namespace eng
 
 namespace hospital {
+
+class DesktopShell;
 
 class Application {
 public:
@@ -43,6 +46,11 @@ std::string className(const eng::Node* node);
 // The scene's class name; for a plain engine Scene that only holds the game's layer (the usual
 // "Welcome::scene()" shape), the class name of its first child from outside the engine.
 std::string sceneClassName(eng::Scene* scene);
+
+// Ends a run for both shells: the director's scenes, the application, the platform shell (when one is
+// given), the audio engine, and the cached frames and textures (freed while the view's context is
+// current), then releases the view.
+void shutDownRun(std::unique_ptr<Application>& app, DesktopShell* shell, eng::GLView* view);
 
 // The application the shells run.
 std::unique_ptr<Application> createApplication();

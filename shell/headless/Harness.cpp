@@ -10,7 +10,6 @@
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudioBackend.h"
-#include "engine/base/AutoreleasePool.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -19,10 +18,8 @@
 #include "engine/input/TouchDispatcher.h"
 #include "engine/platform/EglGLView.h"
 #include "engine/render/Image.h"
-#include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
-#include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/TransitionScene.h"
 #include "shell/headless/NodeFinder.h"
 
@@ -134,20 +131,9 @@ bool Harness::boot(std::unique_ptr<Application> app) {
 
 void Harness::shutdown() {
     if (!m_installed) return;
-    eng::Director* director = eng::Director::getInstance();
-    director->end();
-    m_app.reset();
-    if (m_shell) m_shell->uninstall();
-    m_shell.reset();
-    eng::AudioEngine::end();
-    // Textures and frames belong to this view's context: free them while it is current.
-    if (m_view) m_view->makeCurrent();
-    eng::SpriteFrameCache::destroyInstance();
-    eng::TextureCache::getInstance()->removeAllTextures();
-    eng::AutoreleasePool::instance().drain();
-    if (m_view) m_view->release();
+    shutDownRun(m_app, m_shell.get(), m_view);
     m_view = nullptr;
-    eng::AutoreleasePool::instance().drain();
+    m_shell.reset();
 
     eng::setLogSink({});
     EventLog::setCurrent(nullptr);
