@@ -15,6 +15,10 @@
 #include "engine/input/TouchDispatcher.h"
 #include "engine/render/Image.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/LabelTTF.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/MenuItem.h"
+#include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TransitionFade.h"
 #include "engine/scene/demo/DemoScene.h"
@@ -196,6 +200,140 @@ TEST(Harness, ARunStartsFromFreshSettingsAndTheSeed) {
         if (run == 0) first = draw;
         else EXPECT_EQ(draw, first);
     }
+}
+
+std::string statusOf(const Harness& h) {
+    auto* status = dynamic_cast<eng::LabelTTF*>(h.findNode("#" + std::to_string(eng::demo::kStatusTag)));
+    return status ? status->getString() : "(no status label)";
+}
+
+TEST(DemoScene, KeysAndTwoFingerMovesAreLoggedOncePerGesture) {
+    Harness h(options());
+    ASSERT_TRUE(h.boot()) << h.error();
+    h.keyBack();
+    EXPECT_EQ(statusOf(h), "Back key");
+    h.keyMenu();
+    EXPECT_EQ(statusOf(h), "Menu key");
+    // A one-finger drag over empty sky is no two-finger move; a pinch is, once however long it lasts.
+    h.drag(eng::Point(100, 500), eng::Point(200, 520), 0.2);
+    h.pinch(eng::Point(512, 300), 100, 200, 0.3);
+    h.pinch(eng::Point(512, 300), 160, 60, 0.1);
+    std::vector<std::string> lines = linesOf(h, "demo");
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "demo: back key");
+    EXPECT_EQ(lines[1], "demo: menu key");
+    // Logged at the first move of each pinch, a step away from the start distance.
+    EXPECT_EQ(lines[2].rfind("demo: two fingers moving, 10", 0), 0u) << lines[2];
+    EXPECT_EQ(lines[3].rfind("demo: two fingers moving, 1", 0), 0u) << lines[3];
+    EXPECT_EQ(statusOf(h), "Two fingers");
+
+    // A finger the menu took (on the green button) is not the layer's: the other one alone is no pair.
+    eng::Node* button = h.findNode("Menu/#4");
+    ASSERT_NE(button, nullptr);
+    h.touchDown(0, h.centreOf(button));
+    h.touchDown(1, eng::Point(100, 500));
+    h.step();
+    h.touchMove(0, h.centreOf(button) + eng::Point(5, 0));
+    h.touchMove(1, eng::Point(150, 500));
+    h.step();
+    h.touchUp(0, h.centreOf(button));
+    h.touchUp(1, eng::Point(150, 500));
+    h.step();
+    EXPECT_EQ(linesOf(h, "demo").size(), 5u);
+    EXPECT_EQ(linesOf(h, "demo").back(), "demo: tapped");
+}
+
+TEST(DemoScene, TheGameButtonsAnswerAndPlayTheTapSound) {
+    Harness h(options());
+    ASSERT_TRUE(h.boot()) << h.error();
+    const struct {
+        int tag;
+        const char* line;
+    } cases[] = {
+        {eng::demo::kBackButtonTag, "demo: back button"}, {eng::demo::kMenuButtonTag, "demo: menu button"},
+        {eng::demo::kMusicButtonTag, "demo: music off"},  {eng::demo::kMusicButtonTag, "demo: music on"},
+        {eng::demo::kInfoButtonTag, "demo: info button"}, {eng::demo::kTestButtonTag, "demo: test button"},
+    };
+    size_t sounds = 0;
+    for (const auto& c : cases) {
+        eng::Node* item = h.findNode("Menu/#" + std::to_string(c.tag));
+        ASSERT_NE(item, nullptr) << c.line;
+        h.tap(h.centreOf(item));
+        EXPECT_EQ(linesOf(h, "demo").back(), c.line);
+        const std::vector<std::string> played = h.log().texts("sound");
+        EXPECT_EQ(played.size(), ++sounds) << c.line;
+        EXPECT_EQ(played.back().rfind("playEffect sound/button.mp3 loop=0", 0), 0u) << played.back();
+    }
+
+    // The test button shows its selected picture only while the finger is on it.
+    auto* test =
+        dynamic_cast<eng::MenuItemImage*>(h.findNode("#" + std::to_string(eng::demo::kTestButtonTag)));
+    ASSERT_NE(test, nullptr);
+    ASSERT_NE(test->getSelectedImage(), nullptr) << "test/btn_selected.png did not load";
+    const eng::Point on = h.centreOf(test);
+    h.touchDown(0, on);
+    h.step();
+    EXPECT_TRUE(test->getSelectedImage()->isVisible());
+    EXPECT_FALSE(test->getNormalImage()->isVisible());
+    h.touchUp(0, on);
+    h.step();
+    EXPECT_FALSE(test->getSelectedImage()->isVisible());
+    EXPECT_TRUE(test->getNormalImage()->isVisible());
+}
+
+TEST(DemoScene, TheCurtainSlidesInAndOutOnceAndTheSprayRuns) {
+    Harness h(options(1366, 768));
+    ASSERT_TRUE(h.boot()) << h.error();
+    eng::Node* curtain = h.findNode("#" + std::to_string(eng::demo::kCurtainTag));
+    ASSERT_NE(curtain, nullptr);
+    ASSERT_NE(dynamic_cast<eng::Sprite*>(curtain), nullptr) << "the curtain picture did not load";
+    const eng::Size win = eng::Director::getInstance()->getWinSize();
+    const eng::Rect screen(0, 0, win.width, win.height);
+    EXPECT_GE(curtain->getBoundingBox().getMinY(), win.height) << "above the screen at the start";
+
+    using namespace eng::demo;
+    h.wait(kCurtainDelay + kCurtainSlide + kCurtainHold / 2);
+    const eng::Rect closed = curtain->getBoundingBox();
+    EXPECT_TRUE(closed.containsPoint(eng::Point(0, 0)) &&
+                closed.containsPoint(eng::Point(win.width, win.height)))
+        << "closed over the whole screen";
+    EXPECT_TRUE(curtain->isVisible());
+
+    h.wait(kCurtainHold / 2 + kCurtainSlide + 0.1f);
+    EXPECT_FALSE(curtain->isVisible());
+    EXPECT_GE(curtain->getBoundingBox().getMinY(), win.height) << "back above the screen";
+    h.wait(2);
+    EXPECT_FALSE(curtain->isVisible()) << "only once";
+
+    auto* spray = dynamic_cast<eng::ParticleSystem*>(h.findNode("#" + std::to_string(kParticlesTag)));
+    ASSERT_NE(spray, nullptr);
+    EXPECT_NE(spray->getTexture(), nullptr) << "particles/spray.plist names its picture";
+    EXPECT_GT(spray->getParticleCount(), 10u);
+    for (const eng::Point& p : spray->getParticlePositions()) EXPECT_TRUE(screen.containsPoint(p)) << p.x;
+}
+
+// With no asset tree the demo still builds every part from pictures drawn in code and stays silent.
+TEST(DemoScene, WithoutAssetsEveryPartIsDrawnInCode) {
+    const fs::path empty = scratch("no-assets");
+    fs::create_directories(empty);
+    HarnessOptions o = options();
+    o.assetRoot = empty.string();
+    Harness h(o);
+    ASSERT_TRUE(h.boot()) << h.error();
+    using namespace eng::demo;
+    for (int tag = kBackgroundTag; tag <= kCurtainTag; ++tag)
+        EXPECT_NE(h.findNode("#" + std::to_string(tag)), nullptr) << "part " << tag;
+    EXPECT_NE(dynamic_cast<eng::LayerColor*>(h.findNode("#" + std::to_string(kCurtainTag))), nullptr);
+    for (int tag : {kBackButtonTag, kTestButtonTag, kButtonTag}) {
+        h.tap(h.centreOf(h.findNode("Menu/#" + std::to_string(tag))));
+    }
+    EXPECT_EQ(linesOf(h, "demo"),
+              (std::vector<std::string>{"demo: back button", "demo: test button", "demo: tapped"}));
+    EXPECT_TRUE(h.log().texts("sound").empty());
+    h.wait(0.5);
+    auto* spray = dynamic_cast<eng::ParticleSystem*>(h.findNode("#" + std::to_string(kParticlesTag)));
+    ASSERT_NE(spray, nullptr);
+    EXPECT_GT(spray->getParticleCount(), 10u);
 }
 
 TEST(HeadlessRunner, ScreenshotsHaveTheViewSizeAndShowTheDemo) {
