@@ -98,7 +98,9 @@ void SdlGLView::refreshFrameSize() {
     if (!m_window) return;
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(m_window, &width, &height);
-    if (width > 0 && height > 0) setFrameSize(static_cast<float>(width), static_cast<float>(height));
+    if (width <= 0 || height <= 0) return;
+    const Size size(static_cast<float>(width), static_cast<float>(height));
+    if (size != getFrameSize()) setFrameSize(size.width, size.height);
 }
 
 bool SdlGLView::handleWindowEvent(const SDL_Event& event) {

@@ -157,6 +157,9 @@ void DesktopLoop::pollScene() {
 void DesktopLoop::pumpEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) handleEvent(event);
+    // Window managers (and their absence) differ in which size events a full-screen switch sends;
+    // the drawable's size itself is the truth, and reading it is cheap.
+    m_view->refreshFrameSize();
 }
 
 void DesktopLoop::handleEvent(const SDL_Event& event) {
@@ -175,6 +178,7 @@ void DesktopLoop::handleEvent(const SDL_Event& event) {
             handleFinger(event);
             break;
         case SDL_KEYDOWN:
+        case SDL_KEYUP:
             handleKey(event);
             break;
         case SDL_WINDOWEVENT:
@@ -224,7 +228,7 @@ void DesktopLoop::handleMouse(const SDL_Event& event) {
         if (m_mouseId >= 0) return;
         m_mouseId = m_ids.acquire();
         std::vector<eng::RawTouch> began{{m_mouseId, p.x, p.y}};
-        if (SDL_GetModState() & KMOD_CTRL) {
+        if (m_ctrlDown) {
             m_mirrorId = m_ids.acquire();
             const eng::Point m = mirrored(p);
             began.push_back({m_mirrorId, m.x, m.y});
@@ -272,7 +276,14 @@ void DesktopLoop::handleFinger(const SDL_Event& event) {
 }
 
 void DesktopLoop::handleKey(const SDL_Event& event) {
-    if (event.key.repeat) return;
+    // Ctrl is followed through the events in the order they come: SDL's modifier state already holds
+    // a release that is still queued behind the mouse press it should modify.
+    const SDL_Keycode key = event.key.keysym.sym;
+    if (key == SDLK_LCTRL || key == SDLK_RCTRL) {
+        m_ctrlDown = event.type == SDL_KEYDOWN;
+        return;
+    }
+    if (event.type != SDL_KEYDOWN || event.key.repeat) return;
     eng::KeyDispatcher* keys = eng::Director::getInstance()->getKeyDispatcher();
     switch (event.key.keysym.sym) {
         case SDLK_ESCAPE:
@@ -291,8 +302,10 @@ void DesktopLoop::handleKey(const SDL_Event& event) {
         case SDLK_F11: {
             SDL_Window* window = m_view->getWindow();
             const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+            if (!full) SDL_GetWindowSize(window, &m_windowedWidth, &m_windowedHeight);
             SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-            m_view->refreshFrameSize();
+            // Without a window manager the window is not given its old size back by itself.
+            if (full) SDL_SetWindowSize(window, m_windowedWidth, m_windowedHeight);
             break;
         }
         default:

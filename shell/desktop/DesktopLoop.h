@@ -73,6 +73,8 @@ private:
     bool m_running = false;
     bool m_inBackground = false;
     bool m_minimized = false;
+    bool m_ctrlDown = false;
+    int m_windowedWidth = 0, m_windowedHeight = 0;  // the size to return to from full screen
     bool m_firstFrameLogged = false;
 };
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The desktop game under a virtual X display: it starts, draws, answers a click on the demo's button
-# and the F3 key, and quits cleanly on SIGTERM.
+# The desktop game under a virtual X display: it starts, draws, answers a click on the demo's button,
+# the back and menu keys, F3, a Ctrl-drag as two fingers and F11 there and back, and quits cleanly on
+# SIGTERM.
 #   desktop_xvfb_test.sh HOSPITAL_EXECUTABLE WORK_DIR
 set -uo pipefail
 exe=$1
@@ -68,12 +69,42 @@ window=$(timeout 20 xdotool search --sync --name '^Hospital' | head -n1)
 xdotool mousemove --window "$window" 400 420 click 1
 wait_for 10 grep -q "D/demo: demo: tapped" "$work/game.log" || fail "the click did not reach the button"
 
-# F3 turns the frame statistics on; once a second they reach the window title. Escape is the back
-# key: the demo has no key listener, so it must simply change nothing.
-xdotool key Escape F3
+# Escape and F1 are the device's back and menu keys: the demo layer logs each.
+xdotool key Escape
+wait_for 10 grep -q "D/demo: demo: back key" "$work/game.log" || fail "Escape did not reach the back key"
+xdotool key F1
+wait_for 10 grep -q "D/demo: demo: menu key" "$work/game.log" || fail "F1 did not reach the menu key"
+
+# F3 turns the frame statistics on; once a second they reach the window title.
+xdotool key F3
 title_has_stats() { xdotool getwindowname "$window" | grep -q "FPS"; }
 wait_for 10 title_has_stats || fail "F3 did not show the frame statistics (title: $(xdotool getwindowname "$window"))"
+
+# A Ctrl-drag is two fingers, the second mirrored about the window centre. It starts on empty sky at
+# pixel (150, 150), design (192, 576), so its mirror is at pixel (650, 450), design (832, 192): no
+# button takes either finger and both reach the demo layer. The pauses let a frame pass between the
+# steps: the loop reads Ctrl from SDL's key state, which already holds the release when all the
+# events arrive in one frame.
+xdotool mousemove --window "$window" 150 150 keydown ctrl sleep 0.1 mousedown 1 sleep 0.1 \
+    mousemove --window "$window" 180 170 sleep 0.1 mousemove --window "$window" 230 200 sleep 0.1 \
+    mouseup 1 sleep 0.1 keyup ctrl
+wait_for 10 grep -q "D/demo: demo: two fingers moving" "$work/game.log" || fail "the Ctrl-drag did not reach the demo as two fingers"
+
+# F11 goes full screen and F11 again comes back: the game lives through both, goes on drawing (the
+# statistics line comes once a second) and, back in its window, a click still finds the button.
+stats_lines() { grep -c "D/Stats: FPS" "$work/game.log"; }
+for press in 1 2; do
+    before=$(stats_lines)
+    xdotool key F11
+    drawing_on() { [ "$(stats_lines)" -gt "$before" ]; }
+    wait_for 10 drawing_on || fail "no frame statistics after F11 number $press"
+    kill -0 "$game_pid" 2>/dev/null || fail "the game ended after F11 number $press"
+done
 kill -0 "$game_pid" 2>/dev/null || fail "the game ended after the keys"
+taps_before=$(grep -c "D/demo: demo: tapped" "$work/game.log")
+xdotool mousemove --window "$window" 400 420 click 1
+tapped_again() { [ "$(grep -c "D/demo: demo: tapped" "$work/game.log")" -gt "$taps_before" ]; }
+wait_for 10 tapped_again || fail "after F11 twice the click no longer reaches the button"
 
 kill -TERM "$game_pid"
 wait "$game_pid"
@@ -82,4 +113,4 @@ game_pid=
 [ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
 grep -q "D/hospital: quit" "$work/game.log" || fail "no clean quit"
 grep -q '"type":"scene","name":"Demo"' "$work/events.jsonl" || fail "the event log has no scene entry"
-echo "PASS: drew $calls draw calls, answered the click and F3, quit cleanly"
+echo "PASS: drew $calls draw calls; answered the click, Escape, F1, F3, a Ctrl-drag, F11 twice and a click after it; quit cleanly"
