@@ -259,9 +259,11 @@ TEST(DemoScene, TheGameButtonsAnswerAndPlayTheTapSound) {
         eng::Node* item = h.findNode("Menu/#" + std::to_string(c.tag));
         ASSERT_NE(item, nullptr) << c.line;
         h.tap(h.centreOf(item));
-        EXPECT_EQ(linesOf(h, "demo").back(), c.line);
+        const std::vector<std::string> said = linesOf(h, "demo");
+        ASSERT_FALSE(said.empty()) << c.line;
+        EXPECT_EQ(said.back(), c.line);
         const std::vector<std::string> played = h.log().texts("sound");
-        EXPECT_EQ(played.size(), ++sounds) << c.line;
+        ASSERT_EQ(played.size(), ++sounds) << c.line;
         EXPECT_EQ(played.back().rfind("playEffect sound/button.mp3 loop=0", 0), 0u) << played.back();
     }
 
