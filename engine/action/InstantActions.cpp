@@ -5,20 +5,7 @@
 
 namespace eng {
 
-namespace {
-template <class T, class... Args>
-T* make(Args&&... args) {
-    auto* action = new T();
-    if (!action->init(std::forward<Args>(args)...)) {
-        delete action;
-        return nullptr;
-    }
-    action->autorelease();
-    return action;
-}
-}  // namespace
-
-Place* Place::create(const Point& position) { return make<Place>(position); }
+Place* Place::create(const Point& position) { return createAutoreleased<Place>(position); }
 bool Place::init(const Point& position) {
     m_position = position;
     return true;
@@ -33,7 +20,7 @@ void Place::update(float) {
     if (m_target) m_target->setPosition(m_position);
 }
 
-Show* Show::create() { return make<Show>(); }
+Show* Show::create() { return createAutoreleased<Show>(); }
 Show* Show::copy() const {
     Show* s = create();
     copyBaseInto(*s);
@@ -45,7 +32,7 @@ void Show::update(float) {
     if (m_target) m_target->setVisible(true);
 }
 
-Hide* Hide::create() { return make<Hide>(); }
+Hide* Hide::create() { return createAutoreleased<Hide>(); }
 Hide* Hide::copy() const {
     Hide* h = create();
     copyBaseInto(*h);
@@ -57,7 +44,7 @@ void Hide::update(float) {
     if (m_target) m_target->setVisible(false);
 }
 
-ToggleVisibility* ToggleVisibility::create() { return make<ToggleVisibility>(); }
+ToggleVisibility* ToggleVisibility::create() { return createAutoreleased<ToggleVisibility>(); }
 ToggleVisibility* ToggleVisibility::copy() const {
     ToggleVisibility* v = create();
     copyBaseInto(*v);
@@ -69,7 +56,7 @@ void ToggleVisibility::update(float) {
     if (m_target) m_target->setVisible(!m_target->isVisible());
 }
 
-RemoveSelf* RemoveSelf::create(bool cleanup) { return make<RemoveSelf>(cleanup); }
+RemoveSelf* RemoveSelf::create(bool cleanup) { return createAutoreleased<RemoveSelf>(cleanup); }
 bool RemoveSelf::init(bool cleanup) {
     m_cleanup = cleanup;
     return true;
@@ -93,7 +80,7 @@ CallFunc* CallFunc::make(std::function<void()> function, Ref* keepAlive) {
         log("Action", "CallFunc: %s", "empty function");
         return nullptr;
     }
-    return eng::make<CallFunc>(std::move(function), keepAlive);
+    return eng::createAutoreleased<CallFunc>(std::move(function), keepAlive);
 }
 
 CallFunc::~CallFunc() { dropObject(); }

@@ -10,17 +10,6 @@ namespace eng {
 
 namespace {
 
-template <class T, class... Args>
-T* make(Args&&... args) {
-    auto* action = new T();
-    if (!action->init(std::forward<Args>(args)...)) {
-        delete action;
-        return nullptr;
-    }
-    action->autorelease();
-    return action;
-}
-
 bool checkParts(const std::vector<FiniteTimeAction*>& actions, const char* who) {
     for (const FiniteTimeAction* a : actions) {
         if (!a) {
@@ -52,7 +41,9 @@ uint8_t toByte(float v) { return static_cast<uint8_t>(std::clamp(std::lround(v),
 
 // --- Sequence --------------------------------------------------------------------------------
 
-Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) { return make<Sequence>(actions); }
+Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
+    return createAutoreleased<Sequence>(actions);
+}
 
 Sequence::~Sequence() {
     for (FiniteTimeAction* a : m_actions) a->release();
@@ -142,7 +133,9 @@ void Sequence::update(float t) {
 
 // --- Spawn -----------------------------------------------------------------------------------
 
-Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) { return make<Spawn>(actions); }
+Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) {
+    return createAutoreleased<Spawn>(actions);
+}
 
 Spawn::~Spawn() {
     for (FiniteTimeAction* a : m_actions) a->release();
@@ -214,7 +207,9 @@ void Spawn::update(float t) {
 
 // --- Repeat ----------------------------------------------------------------------------------
 
-Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) { return make<Repeat>(action, times); }
+Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
+    return createAutoreleased<Repeat>(action, times);
+}
 
 Repeat::~Repeat() {
     if (m_inner) m_inner->release();
@@ -288,7 +283,9 @@ void Repeat::update(float t) {
 
 // --- RepeatForever ---------------------------------------------------------------------------
 
-RepeatForever* RepeatForever::create(ActionInterval* action) { return make<RepeatForever>(action); }
+RepeatForever* RepeatForever::create(ActionInterval* action) {
+    return createAutoreleased<RepeatForever>(action);
+}
 
 RepeatForever::~RepeatForever() {
     if (m_inner) m_inner->release();
@@ -344,7 +341,7 @@ void RepeatForever::step(float dt) {
 
 // --- DelayTime -------------------------------------------------------------------------------
 
-DelayTime* DelayTime::create(float duration) { return make<DelayTime>(duration); }
+DelayTime* DelayTime::create(float duration) { return createAutoreleased<DelayTime>(duration); }
 
 DelayTime* DelayTime::copy() const {
     DelayTime* d = create(m_duration);
@@ -356,7 +353,9 @@ DelayTime* DelayTime::reverse() const { return create(m_duration); }
 
 // --- MoveTo / MoveBy -------------------------------------------------------------------------
 
-MoveTo* MoveTo::create(float duration, const Point& position) { return make<MoveTo>(duration, position); }
+MoveTo* MoveTo::create(float duration, const Point& position) {
+    return createAutoreleased<MoveTo>(duration, position);
+}
 
 bool MoveTo::init(float duration, const Point& position) {
     m_end = position;
@@ -380,7 +379,9 @@ void MoveTo::update(float t) {
         m_target->setPosition(t == 1 ? m_end : m_start + m_delta * t);  // eases may overshoot past 1
 }
 
-MoveBy* MoveBy::create(float duration, const Point& delta) { return make<MoveBy>(duration, delta); }
+MoveBy* MoveBy::create(float duration, const Point& delta) {
+    return createAutoreleased<MoveBy>(duration, delta);
+}
 
 bool MoveBy::init(float duration, const Point& delta) {
     m_delta = delta;
@@ -407,7 +408,7 @@ void MoveBy::update(float t) {
 // --- BezierTo --------------------------------------------------------------------------------
 
 BezierTo* BezierTo::create(float duration, const Point& control1, const Point& control2, const Point& end) {
-    return make<BezierTo>(duration, control1, control2, end);
+    return createAutoreleased<BezierTo>(duration, control1, control2, end);
 }
 
 bool BezierTo::init(float duration, const Point& control1, const Point& control2, const Point& end) {
@@ -441,10 +442,12 @@ void BezierTo::update(float t) {
 
 // --- RotateTo / RotateBy ---------------------------------------------------------------------
 
-RotateTo* RotateTo::create(float duration, float angle) { return make<RotateTo>(duration, angle, angle); }
+RotateTo* RotateTo::create(float duration, float angle) {
+    return createAutoreleased<RotateTo>(duration, angle, angle);
+}
 
 RotateTo* RotateTo::create(float duration, float angleX, float angleY) {
-    return make<RotateTo>(duration, angleX, angleY);
+    return createAutoreleased<RotateTo>(duration, angleX, angleY);
 }
 
 bool RotateTo::init(float duration, float angleX, float angleY) {
@@ -473,10 +476,12 @@ void RotateTo::update(float t) {
     m_target->setRotationY(m_startY + m_diffY * t);
 }
 
-RotateBy* RotateBy::create(float duration, float delta) { return make<RotateBy>(duration, delta, delta); }
+RotateBy* RotateBy::create(float duration, float delta) {
+    return createAutoreleased<RotateBy>(duration, delta, delta);
+}
 
 RotateBy* RotateBy::create(float duration, float deltaX, float deltaY) {
-    return make<RotateBy>(duration, deltaX, deltaY);
+    return createAutoreleased<RotateBy>(duration, deltaX, deltaY);
 }
 
 bool RotateBy::init(float duration, float deltaX, float deltaY) {
@@ -507,10 +512,12 @@ void RotateBy::update(float t) {
 
 // --- ScaleTo / ScaleBy -----------------------------------------------------------------------
 
-ScaleTo* ScaleTo::create(float duration, float scale) { return make<ScaleTo>(duration, scale, scale); }
+ScaleTo* ScaleTo::create(float duration, float scale) {
+    return createAutoreleased<ScaleTo>(duration, scale, scale);
+}
 
 ScaleTo* ScaleTo::create(float duration, float scaleX, float scaleY) {
-    return make<ScaleTo>(duration, scaleX, scaleY);
+    return createAutoreleased<ScaleTo>(duration, scaleX, scaleY);
 }
 
 bool ScaleTo::init(float duration, float scaleX, float scaleY) {
@@ -537,10 +544,12 @@ void ScaleTo::update(float t) {
     m_target->setScaleY(m_startY + (m_endY - m_startY) * t);
 }
 
-ScaleBy* ScaleBy::create(float duration, float factor) { return make<ScaleBy>(duration, factor, factor); }
+ScaleBy* ScaleBy::create(float duration, float factor) {
+    return createAutoreleased<ScaleBy>(duration, factor, factor);
+}
 
 ScaleBy* ScaleBy::create(float duration, float factorX, float factorY) {
-    return make<ScaleBy>(duration, factorX, factorY);
+    return createAutoreleased<ScaleBy>(duration, factorX, factorY);
 }
 
 bool ScaleBy::init(float duration, float factorX, float factorY) {
@@ -574,7 +583,9 @@ void ScaleBy::update(float t) {
 
 // --- fades -----------------------------------------------------------------------------------
 
-FadeTo* FadeTo::create(float duration, uint8_t opacity) { return make<FadeTo>(duration, opacity); }
+FadeTo* FadeTo::create(float duration, uint8_t opacity) {
+    return createAutoreleased<FadeTo>(duration, opacity);
+}
 
 bool FadeTo::init(float duration, uint8_t opacity) {
     m_to = opacity;
@@ -596,7 +607,7 @@ void FadeTo::update(float t) {
     if (m_target) m_target->setOpacity(toByte(m_from + (m_to - m_from) * t));
 }
 
-FadeIn* FadeIn::create(float duration) { return make<FadeIn>(duration); }
+FadeIn* FadeIn::create(float duration) { return createAutoreleased<FadeIn>(duration); }
 
 FadeIn* FadeIn::copy() const {
     FadeIn* f = create(m_duration);
@@ -611,7 +622,7 @@ void FadeIn::startWithTarget(Node* target) {
     m_from = 0;
 }
 
-FadeOut* FadeOut::create(float duration) { return make<FadeOut>(duration); }
+FadeOut* FadeOut::create(float duration) { return createAutoreleased<FadeOut>(duration); }
 
 FadeOut* FadeOut::copy() const {
     FadeOut* f = create(m_duration);
@@ -629,7 +640,7 @@ void FadeOut::startWithTarget(Node* target) {
 // --- tints -----------------------------------------------------------------------------------
 
 TintTo* TintTo::create(float duration, uint8_t red, uint8_t green, uint8_t blue) {
-    return make<TintTo>(duration, Color3B{red, green, blue});
+    return createAutoreleased<TintTo>(duration, Color3B{red, green, blue});
 }
 
 bool TintTo::init(float duration, const Color3B& color) {
@@ -657,7 +668,7 @@ void TintTo::update(float t) {
 }
 
 TintBy* TintBy::create(float duration, int16_t deltaRed, int16_t deltaGreen, int16_t deltaBlue) {
-    return make<TintBy>(duration, deltaRed, deltaGreen, deltaBlue);
+    return createAutoreleased<TintBy>(duration, deltaRed, deltaGreen, deltaBlue);
 }
 
 bool TintBy::init(float duration, int16_t deltaRed, int16_t deltaGreen, int16_t deltaBlue) {

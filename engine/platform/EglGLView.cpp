@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/base/Log.h"
+#include "engine/render/Framebuffer.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
@@ -134,16 +135,8 @@ EglGLView::~EglGLView() {
 bool EglGLView::createFramebuffer(int width, int height) {
     glGenFramebuffers(1, &m_fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
-    glGenRenderbuffers(1, &m_colorBuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, m_colorBuffer);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_colorBuffer);
-    glGenRenderbuffers(1, &m_depthStencil);
-    glBindRenderbuffer(GL_RENDERBUFFER, m_depthStencil);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_depthStencil);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_depthStencil);
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    m_colorBuffer = Framebuffer::attachRenderbuffer(GL_RGBA8_OES, width, height, {GL_COLOR_ATTACHMENT0});
+    m_depthStencil = Framebuffer::attachDepthStencil(width, height);
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
         log(kTag, "offscreen framebuffer incomplete (0x%x)", status);
@@ -156,12 +149,7 @@ bool EglGLView::createFramebuffer(int width, int height) {
     return true;
 }
 
-void EglGLView::destroyFramebuffer() {
-    if (m_depthStencil) glDeleteRenderbuffers(1, &m_depthStencil);
-    if (m_colorBuffer) glDeleteRenderbuffers(1, &m_colorBuffer);
-    if (m_fbo) glDeleteFramebuffers(1, &m_fbo);
-    m_depthStencil = m_colorBuffer = m_fbo = 0;
-}
+void EglGLView::destroyFramebuffer() { Framebuffer::destroy(m_fbo, {&m_depthStencil, &m_colorBuffer}); }
 
 bool EglGLView::resize(int width, int height) {
     if (width <= 0 || height <= 0) return false;
@@ -200,20 +188,9 @@ void EglGLView::swapBuffers() {
 Image* EglGLView::readPixels() const {
     if (!m_fbo) return nullptr;
     const Size frame = getFrameSize();
-    const int width = static_cast<int>(frame.width), height = static_cast<int>(frame.height);
-    Renderer::getInstance()->flush();
-    GLint previous = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
-    Image* image = Image::create();
-    if (!image || !image->initWithSize(width, height)) return nullptr;
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image->getData());
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    Framebuffer::Binding binding(m_fbo);
     // GL rows run bottom-up; images are top-down.
-    image->flipVertical();
-    image->setPremultipliedAlpha(true);
-    return image;
+    return Framebuffer::readPixels(0, 0, static_cast<int>(frame.width), static_cast<int>(frame.height), true);
 }
 
 }  // namespace eng

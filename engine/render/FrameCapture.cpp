@@ -1,10 +1,8 @@
 #include "engine/render/FrameCapture.h"
 
-#include <GLES2/gl2.h>
-
 #include <vector>
 
-#include "engine/render/Renderer.h"
+#include "engine/render/Framebuffer.h"
 
 namespace eng {
 
@@ -16,15 +14,7 @@ std::vector<FrameCapture::Callback>& requests() {
 }  // namespace
 
 Image* FrameCapture::readFramebuffer(int x, int y, int width, int height) {
-    if (width <= 0 || height <= 0) return nullptr;
-    Renderer::getInstance()->flush();
-    Image* image = Image::create();
-    if (!image || !image->initWithSize(width, height)) return nullptr;
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image->getData());
-    image->flipVertical();
-    image->setPremultipliedAlpha(true);
-    return image;
+    return Framebuffer::readPixels(x, y, width, height, true);
 }
 
 void FrameCapture::captureNextFrame(Callback callback) {

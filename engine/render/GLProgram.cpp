@@ -39,6 +39,16 @@ void main() {
     v_fragmentColor = a_color;
 }
 )";
+
+// The info log of a shader or a program, read with the matching pair of GL queries.
+template <class GetParameter, class GetLog>
+std::string infoLog(GLuint object, GetParameter getParameter, GetLog getLog) {
+    GLint length = 0;
+    getParameter(object, GL_INFO_LOG_LENGTH, &length);
+    std::vector<char> info(static_cast<size_t>(length > 0 ? length : 1), '\0');
+    getLog(object, static_cast<GLsizei>(info.size()), nullptr, info.data());
+    return info.data();
+}
 }  // namespace
 
 const char* GLProgram::positionTextureColorVert() { return kPositionTextureColorVert; }
@@ -77,11 +87,7 @@ bool GLProgram::compile(GLuint* shader, GLenum type, const std::string& source) 
     GLint status = GL_FALSE;
     glGetShaderiv(*shader, GL_COMPILE_STATUS, &status);
     if (status != GL_TRUE) {
-        GLint length = 0;
-        glGetShaderiv(*shader, GL_INFO_LOG_LENGTH, &length);
-        std::vector<char> info(static_cast<size_t>(length > 0 ? length : 1), '\0');
-        glGetShaderInfoLog(*shader, static_cast<GLsizei>(info.size()), nullptr, info.data());
-        m_log = info.data();
+        m_log = infoLog(*shader, glGetShaderiv, glGetShaderInfoLog);
         log(kTag, "%s shader does not compile: %s", type == GL_FRAGMENT_SHADER ? "fragment" : "vertex",
             m_log.c_str());
         glDeleteShader(*shader);
@@ -140,11 +146,7 @@ bool GLProgram::link() {
     GLint status = GL_FALSE;
     glGetProgramiv(m_program, GL_LINK_STATUS, &status);
     if (status != GL_TRUE) {
-        GLint length = 0;
-        glGetProgramiv(m_program, GL_INFO_LOG_LENGTH, &length);
-        std::vector<char> info(static_cast<size_t>(length > 0 ? length : 1), '\0');
-        glGetProgramInfoLog(m_program, static_cast<GLsizei>(info.size()), nullptr, info.data());
-        m_log = info.data();
+        m_log = infoLog(m_program, glGetProgramiv, glGetProgramInfoLog);
         log(kTag, "program does not link: %s", m_log.c_str());
         GLStateCache::deleteProgram(m_program);
         m_program = 0;

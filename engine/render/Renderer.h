@@ -42,6 +42,15 @@ static_assert(sizeof(V3F_C4B_T2F) == 24, "vertex stride is 24 bytes");
 // Four vertices in triangle-strip order: bottom left, bottom right, top left, top right.
 struct V3F_C4B_T2F_Quad {
     V3F_C4B_T2F bl, br, tl, tr;
+
+    // Corners from (x1, y1) at the lower left to (x2, y2) at the upper right, z 0.
+    void setRect(float x1, float y1, float x2, float y2) {
+        bl.vertices = {x1, y1, 0};
+        br.vertices = {x2, y1, 0};
+        tl.vertices = {x1, y2, 0};
+        tr.vertices = {x2, y2, 0};
+    }
+    void setColor(Color4B color) { bl.colors = br.colors = tl.colors = tr.colors = color; }
 };
 static_assert(sizeof(V3F_C4B_T2F_Quad) == 96, "quad is four packed vertices");
 

@@ -11,12 +11,8 @@ void FadeOverlay::draw(const Size& windowSize, uint8_t alpha, Color3B color) {
     if (!program) return;
     V3F_C4B_T2F_Quad quad;
     // World coordinates directly: the overlay covers the window whatever the stack holds.
-    quad.bl.vertices = {0, 0, 0};
-    quad.br.vertices = {windowSize.width, 0, 0};
-    quad.tl.vertices = {0, windowSize.height, 0};
-    quad.tr.vertices = {windowSize.width, windowSize.height, 0};
-    const Color4B c{color.r, color.g, color.b, alpha};
-    quad.bl.colors = quad.br.colors = quad.tl.colors = quad.tr.colors = c;
+    quad.setRect(0, 0, windowSize.width, windowSize.height);
+    quad.setColor(Color4B{color.r, color.g, color.b, alpha});
     Renderer::getInstance()->drawQuads(&quad, 1, 0, program, BlendFunc::alphaNonPremultiplied());
 }
 

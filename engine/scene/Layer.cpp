@@ -1,16 +1,12 @@
 #include "engine/scene/Layer.h"
 
-#include "engine/scene/Director.h"
-
 namespace eng {
 
 Layer* Layer::create() { return createAutoreleased<Layer>(); }
 
 bool Layer::init() {
     if (!Node::init()) return false;
-    ignoreAnchorPointForPosition(true);
-    setAnchorPoint(Point(0.5f, 0.5f));
-    setContentSize(Director::getInstance()->getWinSize());
+    fitToWindow();
     return true;
 }
 

@@ -64,13 +64,9 @@ void LayerColor::setOpacity(uint8_t opacity) {
 
 void LayerColor::updateQuad() {
     const Size size = getContentSize();
-    m_quad.bl.vertices = {0, 0, 0};
-    m_quad.br.vertices = {size.width, 0, 0};
-    m_quad.tl.vertices = {0, size.height, 0};
-    m_quad.tr.vertices = {size.width, size.height, 0};
+    m_quad.setRect(0, 0, size.width, size.height);
     // Straight alpha: the colour as it is, the opacity as alpha.
-    const Color4B c{m_color.r, m_color.g, m_color.b, m_opacity};
-    m_quad.bl.colors = m_quad.br.colors = m_quad.tl.colors = m_quad.tr.colors = c;
+    m_quad.setColor(Color4B{m_color.r, m_color.g, m_color.b, m_opacity});
 }
 
 void LayerColor::draw() {

@@ -40,6 +40,12 @@ Node::Node() {
     m_actionManager = director->getActionManager();
 }
 
+void Node::fitToWindow() {
+    ignoreAnchorPointForPosition(true);
+    setAnchorPoint(Point(0.5f, 0.5f));
+    setContentSize(Director::getInstance()->getWinSize());
+}
+
 Node::~Node() {
     // Nothing may call back into a dead node.
     m_actionManager->removeAllActionsFromTarget(this);

@@ -206,6 +206,9 @@ public:
 
 protected:
     void markTransformDirty() { m_transformDirty = true; }
+    // Window-sized containers (scenes, layers): anchor in the middle but ignored for position, content
+    // size = the window in design points.
+    void fitToWindow();
     // Inserts into m_children at the end of its z-order's run.
     void insertChild(Node* child);
     void detachChild(size_t index, bool cleanup);

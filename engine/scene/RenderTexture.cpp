@@ -1,8 +1,7 @@
 #include "engine/scene/RenderTexture.h"
 
-#include <GLES2/gl2ext.h>
-
 #include "engine/base/Log.h"
+#include "engine/render/Framebuffer.h"
 #include "engine/render/MatrixStack.h"
 #include "engine/render/Renderer.h"
 
@@ -33,11 +32,7 @@ RenderTexture::~RenderTexture() {
     destroyGL();
 }
 
-void RenderTexture::destroyGL() {
-    if (m_depthStencil) glDeleteRenderbuffers(1, &m_depthStencil);
-    if (m_fbo) glDeleteFramebuffers(1, &m_fbo);
-    m_depthStencil = m_fbo = 0;
-}
+void RenderTexture::destroyGL() { Framebuffer::destroy(m_fbo, {&m_depthStencil}); }
 
 bool RenderTexture::initWithSize(float width, float height, bool depthStencil) {
     if (!Node::init()) return false;
@@ -52,30 +47,22 @@ bool RenderTexture::initWithSize(float width, float height, bool depthStencil) {
     m_width = pw;
     m_height = ph;
 
-    Renderer::getInstance()->flush();
-    GLint previous = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     glGenFramebuffers(1, &m_fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->getName(), 0);
-    if (depthStencil) {
-        glGenRenderbuffers(1, &m_depthStencil);
-        glBindRenderbuffer(GL_RENDERBUFFER, m_depthStencil);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, pw, ph);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_depthStencil);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_depthStencil);
-        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    GLenum status = 0;
+    {
+        Framebuffer::Binding binding(m_fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->getName(), 0);
+        if (depthStencil) m_depthStencil = Framebuffer::attachDepthStencil(pw, ph);
+        status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        if (status == GL_FRAMEBUFFER_COMPLETE) {
+            // New texture memory is undefined: start transparent.
+            GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+            glDisable(GL_SCISSOR_TEST);
+            glClearColor(0, 0, 0, 0);
+            glClear(GL_COLOR_BUFFER_BIT | (depthStencil ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0));
+            if (scissor) glEnable(GL_SCISSOR_TEST);
+        }
     }
-    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-    if (status == GL_FRAMEBUFFER_COMPLETE) {
-        // New texture memory is undefined: start transparent.
-        GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-        glDisable(GL_SCISSOR_TEST);
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT | (depthStencil ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0));
-        if (scissor) glEnable(GL_SCISSOR_TEST);
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     if (status != GL_FRAMEBUFFER_COMPLETE) {
         log(kTag, "framebuffer incomplete (0x%x)", status);
         destroyGL();
@@ -163,18 +150,8 @@ void RenderTexture::clear(float r, float g, float b, float a) {
 
 Image* RenderTexture::createImage(bool flipped) {
     if (!m_fbo) return nullptr;
-    Image* image = Image::create();
-    if (!image || !image->initWithSize(m_width, m_height)) return nullptr;
-    Renderer::getInstance()->flush();
-    GLint previous = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, image->getData());
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-    if (flipped) image->flipVertical();
-    image->setPremultipliedAlpha(true);
-    return image;
+    Framebuffer::Binding binding(m_fbo);
+    return Framebuffer::readPixels(0, 0, m_width, m_height, flipped);
 }
 
 bool RenderTexture::saveToFile(const std::string& path, bool toRGB) {
@@ -190,11 +167,8 @@ void RenderTexture::textureChanged() {
     // in case the driver replaced the storage.
     Renderer::getInstance()->flush();
     if (m_fbo && m_texture) {
-        GLint previous = 0;
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-        glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
+        Framebuffer::Binding binding(m_fbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_texture->getName(), 0);
-        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
         m_seenVersion = m_texture->getVersion();
     }
 }

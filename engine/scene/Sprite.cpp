@@ -179,10 +179,7 @@ void Sprite::updateQuadPositions() {
                              (content.height - m_rect.size.height) / 2 + offset.y);
     const float x1 = m_offsetPosition.x, y1 = m_offsetPosition.y;
     const float x2 = x1 + m_rect.size.width, y2 = y1 + m_rect.size.height;
-    m_quad.bl.vertices = {x1, y1, 0};
-    m_quad.br.vertices = {x2, y1, 0};
-    m_quad.tl.vertices = {x1, y2, 0};
-    m_quad.tr.vertices = {x2, y2, 0};
+    m_quad.setRect(x1, y1, x2, y2);
 }
 
 void Sprite::updateQuadTexCoords() {
@@ -190,19 +187,14 @@ void Sprite::updateQuadTexCoords() {
     const float w = static_cast<float>(m_texture->getPixelsWide());
     const float h = static_cast<float>(m_texture->getPixelsHigh());
     // Texture row 0 (t = 0) is the top of the picture, as image rows are uploaded top-down.
-    Tex2F tl, tr, bl, br;
-    if (!m_rectRotated) {
-        const float left = m_rect.origin.x / w, right = (m_rect.origin.x + m_rect.size.width) / w;
-        const float top = m_rect.origin.y / h, bottom = (m_rect.origin.y + m_rect.size.height) / h;
-        tl = {left, top};
-        tr = {right, top};
-        bl = {left, bottom};
-        br = {right, bottom};
-    } else {
-        // Stored turned 90 degrees clockwise: the picture occupies height x width in the texture, its
-        // top edge along the region's right side.
-        const float left = m_rect.origin.x / w, right = (m_rect.origin.x + m_rect.size.height) / w;
-        const float top = m_rect.origin.y / h, bottom = (m_rect.origin.y + m_rect.size.width) / h;
+    // A rotated region is stored turned 90 degrees clockwise: the picture occupies height x width in the
+    // texture, its top edge along the region's right side.
+    const float regionW = m_rectRotated ? m_rect.size.height : m_rect.size.width;
+    const float regionH = m_rectRotated ? m_rect.size.width : m_rect.size.height;
+    const float left = m_rect.origin.x / w, right = (m_rect.origin.x + regionW) / w;
+    const float top = m_rect.origin.y / h, bottom = (m_rect.origin.y + regionH) / h;
+    Tex2F tl{left, top}, tr{right, top}, bl{left, bottom}, br{right, bottom};
+    if (m_rectRotated) {
         tl = {right, top};
         tr = {right, bottom};
         bl = {left, top};
@@ -230,7 +222,7 @@ void Sprite::updateQuadColor() {
         c.g = static_cast<uint8_t>(m_color.g * m_opacity / 255);
         c.b = static_cast<uint8_t>(m_color.b * m_opacity / 255);
     }
-    m_quad.bl.colors = m_quad.br.colors = m_quad.tl.colors = m_quad.tr.colors = c;
+    m_quad.setColor(c);
 }
 
 void Sprite::draw() {

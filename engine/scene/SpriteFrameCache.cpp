@@ -243,6 +243,19 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistPath) {
 }
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistPath, const std::string& texturePath) {
+    return addSheetFile(plistPath, texturePath, nullptr);
+}
+
+bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistPath, Texture2D* texture) {
+    if (!texture) {
+        log("SpriteFrameCache", "sprite sheet %s: no texture", plistPath.c_str());
+        return false;
+    }
+    return addSheetFile(plistPath, std::string(), texture);
+}
+
+bool SpriteFrameCache::addSheetFile(const std::string& plistPath, const std::string& texturePath,
+                                    Texture2D* texture) {
     const std::string fullPath = FileUtils::instance().fullPathForFilename(plistPath);
     if (fullPath.empty()) {
         log("SpriteFrameCache", "sprite sheet %s not found", plistPath.c_str());
@@ -261,37 +274,16 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistPath, con
         log("SpriteFrameCache", "sprite sheet %s: %s", plistPath.c_str(), error.c_str());
         return false;
     }
-    const std::string picture = texturePath.empty() ? defaultTexturePath(plistPath, sheet) : texturePath;
-    Texture2D* texture = TextureCache::getInstance()->addImage(picture);
     if (!texture) {
-        log("SpriteFrameCache", "sprite sheet %s: cannot load its picture %s", plistPath.c_str(),
-            picture.c_str());
-        return false;
+        const std::string picture = texturePath.empty() ? defaultTexturePath(plistPath, sheet) : texturePath;
+        texture = TextureCache::getInstance()->addImage(picture);
+        if (!texture) {
+            log("SpriteFrameCache", "sprite sheet %s: cannot load its picture %s", plistPath.c_str(),
+                picture.c_str());
+            return false;
+        }
     }
     if (!addSheet(sheet, texture, plistPath)) return false;
-    m_loadedSheets.insert(fullPath);
-    return true;
-}
-
-bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistPath, Texture2D* texture) {
-    if (!texture) {
-        log("SpriteFrameCache", "sprite sheet %s: no texture", plistPath.c_str());
-        return false;
-    }
-    const std::string fullPath = FileUtils::instance().fullPathForFilename(plistPath);
-    if (fullPath.empty()) {
-        log("SpriteFrameCache", "sprite sheet %s not found", plistPath.c_str());
-        return false;
-    }
-    if (m_loadedSheets.count(fullPath)) return true;
-    std::string error;
-    const std::optional<Value> document = PropertyList::readFile(fullPath, &error);
-    if (!document || !document->isDictionary()) {
-        log("SpriteFrameCache", "sprite sheet %s: %s", plistPath.c_str(),
-            document ? "the root is not a dictionary" : error.c_str());
-        return false;
-    }
-    if (!addSpriteFramesWithDictionary(document->asValueMap(), texture)) return false;
     m_loadedSheets.insert(fullPath);
     return true;
 }

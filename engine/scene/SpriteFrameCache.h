@@ -82,6 +82,9 @@ private:
     ~SpriteFrameCache() = default;
     static std::string defaultTexturePath(const std::string& plistPath, const SheetInfo& sheet);
     bool addSheet(const SheetInfo& sheet, Texture2D* texture, const std::string& source);
+    // The file forms: frames over texture when given, else over the picture texturePath (or the sheet)
+    // names.
+    bool addSheetFile(const std::string& plistPath, const std::string& texturePath, Texture2D* texture);
 
     std::map<std::string, RefPtr<SpriteFrame>> m_frames;
     std::map<std::string, std::string> m_aliases;  // alias → frame name

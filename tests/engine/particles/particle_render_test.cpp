@@ -1,23 +1,18 @@
 // Particle systems drawn through the headless view.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "../render/RenderTestSupport.h"
+#include "ParticleTestSupport.h"
 #include "engine/base/Base64.h"
 #include "engine/base/Value.h"
 #include "engine/scene/ParticleSystem.h"
 
 namespace eng::test {
 namespace {
-
-constexpr Color4B kRed{255, 0, 0, 255};
-constexpr Color4B kGreen{0, 255, 0, 255};
-constexpr Color4B kBlack{0, 0, 0, 255};
 
 using ParticleRender = RenderTest;
 
@@ -37,9 +32,7 @@ ParticleSystem* cloudAtTheCentre(float size) {
 TEST_F(ParticleRender, AllParticlesDrawInOneBatch) {
     for (bool textured : {true, false}) {
         SCOPED_TRACE(textured ? "textured" : "plain squares");
-        Director::getInstance()->end();
-        Director::getInstance()->setOpenGLView(s_view);
-        SceneRenderer::install();
+        restartDirector();
         Scene* scene = Scene::create();
         ParticleSystem* system = cloudAtTheCentre(6);
         system->setStartColor(Color4F(1, 0, 0, 1));
@@ -61,29 +54,10 @@ TEST_F(ParticleRender, AllParticlesDrawInOneBatch) {
 
 TEST_F(ParticleRender, AnEmbeddedTextureIsDecodedAndDrawn) {
     // A 2 x 2 green picture, gzip-compressed and base64-encoded as a designer file embeds it.
-    Image* picture = Image::create();
-    picture->initWithSize(2, 2);
-    for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 2; ++x) picture->setPixel(x, y, kGreen);
-    const std::filesystem::path file = std::filesystem::temp_directory_path() / "hospital-particle-green.png";
-    ASSERT_TRUE(picture->saveToFile(file.string(), false));
-    std::vector<uint8_t> png(std::filesystem::file_size(file));
-    FILE* f = std::fopen(file.c_str(), "rb");
-    ASSERT_NE(f, nullptr);
-    ASSERT_EQ(std::fread(png.data(), 1, png.size(), f), png.size());
-    std::fclose(f);
-    std::filesystem::remove(file);
-
-    z_stream stream{};
-    ASSERT_EQ(deflateInit2(&stream, 9, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    std::vector<uint8_t> gzip(deflateBound(&stream, static_cast<uLong>(png.size())) + 32);
-    stream.next_in = png.data();
-    stream.avail_in = static_cast<uInt>(png.size());
-    stream.next_out = gzip.data();
-    stream.avail_out = static_cast<uInt>(gzip.size());
-    ASSERT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-    gzip.resize(stream.total_out);
-    deflateEnd(&stream);
+    const std::vector<uint8_t> png = pngBytes(solidImage(kGreen, 2, 2));
+    ASSERT_FALSE(png.empty());
+    const std::vector<uint8_t> gzip = deflated(png, 15 + 16);
+    ASSERT_FALSE(HasFailure());
 
     ValueMap description;
     description.set("maxParticles", Value(100));
@@ -120,12 +94,9 @@ TEST_F(ParticleRender, ATextureFileIsFoundBesideTheDescription) {
     Image* dot = Image::create();
     dot->initWithSize(3, 3);
     ASSERT_TRUE(dot->saveToFile(root + "/particles/dot.png", false));
-    FILE* f = std::fopen((root + "/particles/dot.plist").c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fputs("<plist><dict><key>maxParticles</key><real>5</real><key>particleLifespan</key><real>1</real>"
-               "<key>textureFileName</key><string>dot.png</string></dict></plist>",
-               f);
-    std::fclose(f);
+    ASSERT_TRUE(writeText(root + "/particles/dot.plist",
+                          "<plist><dict><key>maxParticles</key><real>5</real><key>particleLifespan</key>"
+                          "<real>1</real><key>textureFileName</key><string>dot.png</string></dict></plist>"));
 
     ParticleSystem* system = ParticleSystem::create("particles/dot.plist");
     ASSERT_NE(system, nullptr);

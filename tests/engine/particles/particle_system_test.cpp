@@ -1,14 +1,13 @@
 // Particle systems without GL: emission, limits, where particles live, descriptions and textures.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "ParticleTestSupport.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Base64.h"
 #include "engine/base/FileUtils.h"
@@ -24,6 +23,10 @@
 
 namespace eng {
 namespace {
+
+using test::deflated;
+using test::pngBytes;
+using test::writeText;
 
 constexpr float kFrame = 1.0f / 60.0f;
 
@@ -301,12 +304,7 @@ TEST_F(ParticleSystemTest, MalformedDescriptionsGiveNoSystem) {
         {"empty.plist", ""},
         {"cut.plist", "<plist><dict><key>maxParticles</key>"},
     };
-    for (const auto& [name, content] : files) {
-        FILE* f = std::fopen((folder / name).c_str(), "w");
-        ASSERT_NE(f, nullptr);
-        std::fputs(content, f);
-        std::fclose(f);
-    }
+    for (const auto& [name, content] : files) ASSERT_TRUE(writeText(folder / name, content));
     for (const char* name : {"missing.plist", "text.plist", "array.plist", "empty.plist", "cut.plist", "../x.plist"}) {
         SCOPED_TRACE(name);
         logged.clear();
@@ -335,32 +333,7 @@ std::vector<uint8_t> pngOf2x1() {
     image->initWithSize(2, 1);
     image->setPixel(0, 0, Color4B{255, 0, 0, 255});
     image->setPixel(1, 0, Color4B{0, 0, 255, 128});
-    const std::filesystem::path file = std::filesystem::temp_directory_path() / "hospital-particle-tex.png";
-    EXPECT_TRUE(image->saveToFile(file.string(), false));
-    FILE* f = std::fopen(file.c_str(), "rb");
-    std::vector<uint8_t> bytes;
-    if (f) {
-        int ch;
-        while ((ch = std::fgetc(f)) != EOF) bytes.push_back(static_cast<uint8_t>(ch));
-        std::fclose(f);
-    }
-    std::filesystem::remove(file);
-    return bytes;
-}
-
-// windowBits 15 writes a zlib stream, 15 + 16 a gzip one.
-std::vector<uint8_t> deflated(const std::vector<uint8_t>& input, int windowBits) {
-    z_stream stream{};
-    EXPECT_EQ(deflateInit2(&stream, 9, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    std::vector<uint8_t> out(deflateBound(&stream, static_cast<uLong>(input.size())) + 32);
-    stream.next_in = const_cast<Bytef*>(input.data());
-    stream.avail_in = static_cast<uInt>(input.size());
-    stream.next_out = out.data();
-    stream.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
+    return pngBytes(image);
 }
 
 TEST_F(ParticleSystemTest, EmbeddedTexturesDecodeFromGzipZlibOrPlainData) {

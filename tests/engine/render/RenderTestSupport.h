@@ -1,5 +1,6 @@
 #pragma once
-// A headless GL view shared by the render tests, a scene runner and pixel checks.
+// A headless GL view shared by the render tests, a scene runner, pictures of one colour and pixel
+// checks.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -23,6 +24,38 @@ namespace eng::test {
 
 inline constexpr int kViewWidth = 64;
 inline constexpr int kViewHeight = 48;
+
+inline constexpr Color4B kRed{255, 0, 0, 255};
+inline constexpr Color4B kGreen{0, 255, 0, 255};
+inline constexpr Color4B kBlue{0, 0, 255, 255};
+inline constexpr Color4B kWhite{255, 255, 255, 255};
+inline constexpr Color4B kBlack{0, 0, 0, 255};
+inline constexpr Color4B kClear{0, 0, 0, 0};
+
+// An image of one colour (straight alpha).
+inline Image* solidImage(Color4B color, int width, int height) {
+    Image* image = Image::create();
+    image->initWithSize(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) image->setPixel(x, y, color);
+    return image;
+}
+
+// Saves a picture of one colour at path (PNG or JPEG by extension), making its folder.
+inline ::testing::AssertionResult writeSolidPicture(const std::string& path, Color4B color, int width,
+                                                    int height) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    if (!solidImage(color, width, height)->saveToFile(path, false))
+        return ::testing::AssertionFailure() << "cannot write " << path;
+    return ::testing::AssertionSuccess();
+}
+
+// Copies a file of tests/data (its path below it) into the folder.
+inline void copyFixture(const std::string& fixture, const std::string& folder) {
+    const std::filesystem::path from = std::filesystem::path(HOSPITAL_TEST_DATA) / fixture;
+    std::filesystem::copy_file(from, std::filesystem::path(folder) / from.filename(),
+                               std::filesystem::copy_options::overwrite_existing);
+}
 
 class RenderTest : public ::testing::Test {
 public:
@@ -57,6 +90,14 @@ public:
         s_view->setDesignResolutionSize(width, height, ResolutionPolicy::FIXED_HEIGHT);
     }
 
+    // Ends the running scene so that the next drawFrame shows a new one (cases run in a loop). It drains
+    // the autorelease pool: make the new nodes after it.
+    static void restartDirector() {
+        Director::getInstance()->end();
+        Director::getInstance()->setOpenGLView(s_view);
+        SceneRenderer::install();
+    }
+
     // Shows the scene (first call) and draws one frame; returns the frame, rows top-down.
     static Image* drawFrame(Scene* scene) {
         Director* director = Director::getInstance();
@@ -67,11 +108,7 @@ public:
 
     // A texture of one colour (straight alpha in, premultiplied on upload).
     static Texture2D* solidTexture(Color4B color, int width = 4, int height = 4) {
-        Image* image = Image::create();
-        image->initWithSize(width, height);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) image->setPixel(x, y, color);
-        return Texture2D::createWithImage(image);
+        return Texture2D::createWithImage(solidImage(color, width, height));
     }
 
     static EglGLView* s_view;

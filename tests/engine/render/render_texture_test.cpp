@@ -11,11 +11,6 @@
 namespace eng::test {
 namespace {
 
-constexpr Color4B kRed{255, 0, 0, 255};
-constexpr Color4B kGreen{0, 255, 0, 255};
-constexpr Color4B kBlue{0, 0, 255, 255};
-constexpr Color4B kClear{0, 0, 0, 0};
-
 using RenderTextureTest = RenderTest;
 
 // An 8 x 8 green square with its lower-left corner at (x, y).

@@ -15,10 +15,6 @@
 namespace eng::test {
 namespace {
 
-constexpr Color4B kRed{255, 0, 0, 255};
-constexpr Color4B kWhite{255, 255, 255, 255};
-constexpr Color4B kBlack{0, 0, 0, 255};
-
 using SceneDraw = RenderTest;
 
 TEST_F(SceneDraw, ScissorClipsTheSubtreeAndNestedClipsIntersect) {
@@ -38,9 +34,7 @@ TEST_F(SceneDraw, ScissorClipsTheSubtreeAndNestedClipsIntersect) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Director::getInstance()->end();
-        Director::getInstance()->setOpenGLView(s_view);
-        SceneRenderer::install();
+        restartDirector();
         setDesign(c.designWidth, c.designHeight);
         Scene* scene = Scene::create();
         Node* holder = Node::create();
@@ -105,9 +99,7 @@ TEST_F(SceneDraw, QuadsSharingProgramAndBlendGoInOneDrawCallForUpToFourTextures)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Director::getInstance()->end();
-        Director::getInstance()->setOpenGLView(s_view);
-        SceneRenderer::install();
+        restartDirector();
         std::vector<Texture2D*> textures;
         for (int t = 0; t < c.textures; ++t) textures.push_back(solidTexture(kRed));
         GLProgram* custom = c.customProgram ? GLProgram::createWithSources(GLProgram::positionTextureColorVert(),

@@ -10,12 +10,6 @@
 namespace eng::test {
 namespace {
 
-constexpr Color4B kRed{255, 0, 0, 255};
-constexpr Color4B kGreen{0, 255, 0, 255};
-constexpr Color4B kBlue{0, 0, 255, 255};
-constexpr Color4B kWhite{255, 255, 255, 255};
-constexpr Color4B kBlack{0, 0, 0, 255};
-
 // 2 x 2 picture, rows top-down: red green / blue white.
 Texture2D* quadrantTexture() {
     Image* image = Image::create();
@@ -30,6 +24,17 @@ Texture2D* quadrantTexture() {
 }
 
 using SpriteRender = RenderTest;
+
+// The centre of a frame showing the sprite, scaled to 16 x 16 in the middle, over a blue layer. Restart
+// the director first (before the sprite is made, as that drains the autorelease pool).
+Color4B centreOverBlue(Sprite* sprite) {
+    Scene* scene = Scene::create();
+    scene->addChild(LayerColor::create(kBlue));
+    sprite->setPosition(32, 24);
+    sprite->setScale(4);
+    scene->addChild(sprite);
+    return pixelAt(RenderTest::drawFrame(scene), 32, 24);
+}
 
 TEST_F(SpriteRender, DrawsItsTextureAtItsPlaceTintedByItsColour) {
     Scene* scene = Scene::create();
@@ -119,29 +124,19 @@ TEST_F(SpriteRender, OpacityAndAlphaBlendOverTheBackground) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Director::getInstance()->end();
-        Director::getInstance()->setOpenGLView(s_view);
-        SceneRenderer::install();
-        Scene* scene = Scene::create();
-        scene->addChild(LayerColor::create(kBlue));
-        Texture2D* texture = solidTexture(c.texel);
+        restartDirector();
         Sprite* sprite = nullptr;
         if (c.straightBlend) {
             // Upload the straight pixels as they are and say so: the sprite picks the straight blend.
-            Image* image = Image::createWithRawData(nullptr, 4, 4);
-            for (int i = 0; i < 16; ++i) image->setPixel(i % 4, i / 4, c.texel);
-            Texture2D* straight = Texture2D::createWithData(image->getData(), 4, 4, false);
-            sprite = Sprite::createWithTexture(straight);
+            Image* pixels = solidImage(c.texel, 4, 4);
+            sprite = Sprite::createWithTexture(Texture2D::createWithData(pixels->getData(), 4, 4, false));
             EXPECT_EQ(sprite->getBlendFunc(), BlendFunc::alphaNonPremultiplied());
         } else {
-            sprite = Sprite::createWithTexture(texture);
+            sprite = Sprite::createWithTexture(solidTexture(c.texel));
             EXPECT_EQ(sprite->getBlendFunc(), BlendFunc::alphaPremultiplied());
         }
         sprite->setOpacity(c.opacity);
-        sprite->setPosition(32, 24);
-        sprite->setScale(4);
-        scene->addChild(sprite);
-        EXPECT_TRUE(rgbNear(pixelAt(drawFrame(scene), 32, 24), c.expected, 3));
+        EXPECT_TRUE(rgbNear(centreOverBlue(sprite), c.expected, 3));
     }
 }
 
@@ -161,17 +156,10 @@ TEST_F(SpriteRender, BlendFunctionsCombineWithWhatIsUnder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Director::getInstance()->end();
-        Director::getInstance()->setOpenGLView(s_view);
-        SceneRenderer::install();
-        Scene* scene = Scene::create();
-        scene->addChild(LayerColor::create(kBlue));
+        restartDirector();
         Sprite* sprite = Sprite::createWithTexture(solidTexture(c.texel));
         sprite->setBlendFunc(c.blend);
-        sprite->setPosition(32, 24);
-        sprite->setScale(4);
-        scene->addChild(sprite);
-        EXPECT_TRUE(rgbNear(pixelAt(drawFrame(scene), 32, 24), c.expected, 3));
+        EXPECT_TRUE(rgbNear(centreOverBlue(sprite), c.expected, 3));
     }
 }
 

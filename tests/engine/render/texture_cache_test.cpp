@@ -12,26 +12,14 @@
 namespace eng::test {
 namespace {
 
-constexpr Color4B kRed{255, 0, 0, 255};
-constexpr Color4B kGreen{0, 255, 0, 255};
-
 class TextureCacheTest : public RenderTest {
 protected:
     void SetUp() override {
         RenderTest::SetUp();
         m_root = makeAssetRoot("cache");
-        writePicture("pics/red.png", kRed, 4, 4);
-        writePicture("pics/green.png", kGreen, 8, 2);
-        writePicture("pics/photo.jpg", kRed, 16, 16);
-    }
-
-    void writePicture(const std::string& name, Color4B color, int width, int height) {
-        std::filesystem::create_directories(std::filesystem::path(m_root + "/" + name).parent_path());
-        Image* image = Image::create();
-        image->initWithSize(width, height);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) image->setPixel(x, y, color);
-        ASSERT_TRUE(image->saveToFile(m_root + "/" + name, false));
+        ASSERT_TRUE(writeSolidPicture(m_root + "/pics/red.png", kRed, 4, 4));
+        ASSERT_TRUE(writeSolidPicture(m_root + "/pics/green.png", kGreen, 8, 2));
+        ASSERT_TRUE(writeSolidPicture(m_root + "/pics/photo.jpg", kRed, 16, 16));
     }
 
     // Runs the game thread's queue until count answers came (or a few seconds passed).

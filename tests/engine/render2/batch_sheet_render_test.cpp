@@ -1,8 +1,8 @@
 // Batch nodes and sprite-sheet frames drawn through the headless view.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "../render/RenderTestSupport.h"
 #include "engine/base/Log.h"
@@ -14,25 +14,11 @@
 namespace eng::test {
 namespace {
 
-constexpr Color4B kRed{255, 0, 0, 255};
-constexpr Color4B kGreen{0, 255, 0, 255};
-constexpr Color4B kBlue{0, 0, 255, 255};
-constexpr Color4B kWhite{255, 255, 255, 255};
-constexpr Color4B kBlack{0, 0, 0, 255};
-
-void writeSolid(const std::string& path, Color4B color, int w, int h) {
-    Image* image = Image::create();
-    image->initWithSize(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) image->setPixel(x, y, color);
-    ASSERT_TRUE(image->saveToFile(path, false));
-}
-
 using BatchRender = RenderTest;
 
 TEST_F(BatchRender, DrawsItsChildrenInOneCall) {
     const std::string root = makeAssetRoot("render2-batch");
-    writeSolid(root + "/white.png", kWhite, 4, 4);
+    ASSERT_TRUE(writeSolidPicture(root + "/white.png", kWhite, 4, 4));
     SpriteBatchNode* batch = SpriteBatchNode::create("white.png", 3);
     ASSERT_NE(batch, nullptr);
     EXPECT_EQ(batch->getCapacity(), 3u);
@@ -64,7 +50,7 @@ TEST_F(BatchRender, DrawsItsChildrenInOneCall) {
 
 TEST_F(BatchRender, RefusesChildrenOfAnotherTextureOrKind) {
     const std::string root = makeAssetRoot("render2-batch-refuse");
-    writeSolid(root + "/white.png", kWhite, 4, 4);
+    ASSERT_TRUE(writeSolidPicture(root + "/white.png", kWhite, 4, 4));
     SpriteBatchNode* batch = SpriteBatchNode::create("white.png");
     int lines = 0;
     setLogSink([&](const std::string&, const std::string&) { ++lines; });
@@ -79,8 +65,7 @@ TEST_F(BatchRender, RefusesChildrenOfAnotherTextureOrKind) {
 // sheet.plist: "red.png" a 4 x 4 red square at (0, 0); "tall.png" an upright 2 x 4 picture (blue top,
 // green bottom) stored turned clockwise at (4, 0), where it occupies 4 x 2.
 void writeSheetPicture(const std::string& root) {
-    std::filesystem::copy_file(std::string(HOSPITAL_TEST_DATA) + "/render2/sheet.plist",
-                               root + "/sheet.plist", std::filesystem::copy_options::overwrite_existing);
+    copyFixture("render2/sheet.plist", root);
     Image* image = Image::create();
     image->initWithSize(8, 8);
     for (int y = 0; y < 4; ++y)
@@ -125,6 +110,37 @@ TEST_F(BatchRender, SheetFramesDrawTheirRegionsUpright) {
     cache->removeSpriteFramesFromFile("sheet.plist");
     EXPECT_EQ(cache->findSpriteFrame("red.png"), nullptr);
     EXPECT_FALSE(cache->isSheetLoaded("sheet.plist"));
+    SpriteFrameCache::destroyInstance();
+}
+
+TEST_F(BatchRender, SheetFramesTakeAGivenTextureOrANamedPicture) {
+    const std::string root = makeAssetRoot("render2-sheet-texture");
+    writeSheetPicture(root);
+    ASSERT_TRUE(writeSolidPicture(root + "/other.png", kWhite, 8, 8));
+    SpriteFrameCache* cache = SpriteFrameCache::getInstance();
+    std::vector<std::string> logged;
+    setLogSink([&](const std::string&, const std::string& line) { logged.push_back(line); });
+    EXPECT_FALSE(cache->addSpriteFramesWithFile("sheet.plist", static_cast<Texture2D*>(nullptr)));
+    EXPECT_FALSE(cache->isSheetLoaded("sheet.plist"));
+
+    Texture2D* given = solidTexture(kBlue, 8, 8);
+    ASSERT_TRUE(cache->addSpriteFramesWithFile("sheet.plist", given));
+    EXPECT_TRUE(cache->isSheetLoaded("sheet.plist"));
+    EXPECT_EQ(cache->spriteFrameByName("tall.png")->getTexture(), given);
+
+    cache->removeSpriteFrames();
+    ASSERT_TRUE(cache->addSpriteFramesWithFile("sheet.plist", std::string("other.png")));
+    EXPECT_EQ(cache->spriteFrameByName("red.png")->getTexture(),
+              TextureCache::getInstance()->addImage("other.png"));
+
+    // A texture too small for one of the frames: the sheet adds nothing and is not marked loaded.
+    cache->removeSpriteFrames();
+    EXPECT_FALSE(cache->addSpriteFramesWithFile("sheet.plist", solidTexture(kBlue, 4, 4)));
+    EXPECT_EQ(cache->findSpriteFrame("red.png"), nullptr);
+    EXPECT_FALSE(cache->isSheetLoaded("sheet.plist"));
+    setLogSink({});
+    ASSERT_EQ(logged.size(), 2u);
+    EXPECT_NE(logged[1].find("sheet.plist: frame \"tall.png\" lies outside"), std::string::npos) << logged[1];
     SpriteFrameCache::destroyInstance();
 }
 

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 
 #include "../render/RenderTestSupport.h"
@@ -145,15 +144,10 @@ TEST_F(LabelRender, SizesFollowTheTextAndEmptyTextDrawsNothing) {
 
 // --- bitmap font ------------------------------------------------------------------------------------
 
-constexpr Color4B kRed{255, 0, 0, 255};
-constexpr Color4B kGreen{0, 255, 0, 255};
-constexpr Color4B kBlack{0, 0, 0, 255};
-
 // blocks.fnt: 'A' is a red 4 x 6 block, 'B' a green one drawn 1 to the right of its pen; both sit 2
 // below the line top, advance 6, and A→B kerns by −1. Line height 10.
 void writeBlockFont(const std::string& root) {
-    std::filesystem::copy_file(std::string(HOSPITAL_TEST_DATA) + "/render2/blocks.fnt", root + "/blocks.fnt",
-                               std::filesystem::copy_options::overwrite_existing);
+    copyFixture("render2/blocks.fnt", root);
     Image* page = Image::create();
     page->initWithSize(16, 8);
     for (int y = 0; y < 6; ++y) {
