@@ -1,5 +1,6 @@
-// Feeds arbitrary documents to the bezier path reader, open and closed: a document is either read
-// or refused with a reason, never a crash or a read outside its point list.
+// Feeds arbitrary documents to the bezier path reader, open and closed: a document is either read or
+// refused with a reason and no curves, never a crash or a read outside its point list. (A valid
+// document may hold no curves at all.)
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -16,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const bool closed : {false, true}) {
         std::string error;
         const auto curves = ZQUtils::readBezierActionString(document, 0.5f, closed, &error);
-        if (curves.empty() && error.empty()) std::abort();
+        if (!error.empty() && !curves.empty()) std::abort();
     }
     eng::AutoreleasePool::instance().drain();
     return 0;
