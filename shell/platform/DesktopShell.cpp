@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -75,6 +76,26 @@ const char* shapeName(DesktopShell::Shape shape) {
     return "";
 }
 
+// Starts the opener on one link and waits for it to exit.
+void runOpener(std::string program, std::string link) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    char* argv[] = {program.data(), link.data(), nullptr};
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        eng::log(kTag, "cannot start %s: %s", program.c_str(), std::strerror(rc));
+        return;
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+        eng::log(kTag, "%s exited with status %d", program.c_str(), WEXITSTATUS(status));
+}
+
 }  // namespace
 
 DesktopShell::DesktopShell() : DesktopShell(Options()) {}
@@ -84,9 +105,8 @@ DesktopShell::DesktopShell(Options options) : m_options(std::move(options)) {}
 DesktopShell::~DesktopShell() {
     uninstall();
     waitForAnswers();
-    // Openers that are still running are left to finish on their own; reap the ones already done.
-    std::lock_guard<std::mutex> lock(m_mutex);
-    for (int pid : m_openers) waitpid(pid, nullptr, WNOHANG);
+    // m_openers, destroyed before the rest, waits for the opener that is running and drops the links
+    // not started yet.
 }
 
 std::string DesktopShell::defaultSettingsPath() {
@@ -131,23 +151,9 @@ void DesktopShell::clearRequests() {
     m_requests.clear();
 }
 
-void DesktopShell::waitForAnswers() {
-    std::vector<std::thread> threads;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        threads.swap(m_answerThreads);
-    }
-    for (auto& t : threads) t.join();
-}
+void DesktopShell::waitForAnswers() { m_answers.waitIdle(); }
 
-void DesktopShell::waitForOpeners() {
-    std::vector<int> pids;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        pids.swap(m_openers);
-    }
-    for (int pid : pids) waitpid(pid, nullptr, 0);
-}
+void DesktopShell::waitForOpeners() { m_openers.waitIdle(); }
 
 void DesktopShell::record(Shape shape, int action, int tag, const std::string& text, const std::string& answer) {
     Recorder recorder;
@@ -171,8 +177,7 @@ void DesktopShell::answer(int value, const std::string& text, int action) {
         ZQUtils::cppcallback(value, text.c_str(), action);
         return;
     }
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_answerThreads.emplace_back([value, text, action] { ZQUtils::cppcallback(value, text.c_str(), action); });
+    m_answers.post([value, text, action] { ZQUtils::cppcallback(value, text.c_str(), action); });
 }
 
 // ----- void actions -----------------------------------------------------------------------------------
@@ -372,28 +377,7 @@ void DesktopShell::openLink(const std::string& link) {
         eng::log(kTag, "not opened in no-windows mode: %s", link.c_str());
         return;
     }
-    {
-        // Reap openers that have finished, so none is left as a zombie.
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_openers.erase(std::remove_if(m_openers.begin(), m_openers.end(),
-                                       [](int pid) { return waitpid(pid, nullptr, WNOHANG) != 0; }),
-                        m_openers.end());
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    std::string program = m_options.opener;
-    std::string argument = link;
-    char* argv[] = {program.data(), argument.data(), nullptr};
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        eng::log(kTag, "cannot start %s: %s", program.c_str(), std::strerror(rc));
-        return;
-    }
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_openers.push_back(pid);
+    m_openers.post([program = m_options.opener, link] { runOpener(program, link); });
 }
 
 }  // namespace hospital

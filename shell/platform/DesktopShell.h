@@ -2,7 +2,8 @@
 // The platform shell on the desktop: it answers every bridge action the way a Linux desktop can.
 //
 // - Links and mail open in the user's browser or mail client through the opener program (xdg-open),
-//   started with an argument vector and no shell in between; only http(s) and mailto are opened.
+//   started with an argument vector and no shell in between, one after another in the order asked;
+//   only http(s) and mailto are opened.
 // - Message boxes are SDL's; the yes/no choice comes back through ZQUtils::cppcallback.
 // - The photo album is a folder under the user's pictures folder.
 // - Advertisements, rating prompts, more-games offers, analytics, notifications, social upload and voice
@@ -15,15 +16,15 @@
 // In no-windows mode (headless runs) nothing is shown or started: a message box is answered from the
 // scripted answers, else the default answer, and links are only recorded.
 //
-// Calls come from the game thread. With answerOnThread the answers to callback actions are sent from a
-// separate thread, as a phone's shell does; waitForAnswers() joins those threads.
+// Calls come from the game thread. With answerOnThread the answers to callback actions are sent from one
+// separate thread, in order, as a phone's shell does; waitForAnswers() waits until they are all sent.
 #include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "shell/platform/SerialWorker.h"
 #include "src/toolkit/utils/PlatformShell.h"
 
 namespace hospital {
@@ -68,9 +69,9 @@ public:
     void setRecorder(Recorder recorder);
     std::vector<Request> requests() const;
     void clearRequests();
-    // Joins the threads that send answers (answerOnThread).
+    // Waits until every answer so far has been sent (answerOnThread).
     void waitForAnswers();
-    // Waits for the opener programs started so far.
+    // Waits until every link asked for so far has been handed to the opener and the opener has exited.
     void waitForOpeners();
 
     void actionVoid(int action, const std::string& text) override;
@@ -100,8 +101,9 @@ private:
     std::vector<Request> m_requests;
     Recorder m_recorder;
     std::deque<int> m_scriptedAnswers;
-    std::vector<std::thread> m_answerThreads;
-    std::vector<int> m_openers;  // child process ids
+    // Last members, so destroyed first, while the rest is still whole.
+    SerialWorker m_answers{"answer"};
+    SerialWorker m_openers{"link"};
 };
 
 }  // namespace hospital
