@@ -11,7 +11,6 @@
 #include "engine/render/GLStateCache.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/SceneRenderer.h"
 
 namespace eng {
 
@@ -112,7 +111,6 @@ bool EglGLView::initWithSize(int width, int height) {
     Renderer::contextCreated();
     if (!createFramebuffer(width, height)) return false;
     setFrameSize(static_cast<float>(width), static_cast<float>(height));
-    SceneRenderer::install();
     return true;
 }
 

@@ -5,7 +5,6 @@
 #include "engine/base/Log.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/SceneRenderer.h"
 
 namespace eng {
 
@@ -61,7 +60,6 @@ bool SdlGLView::initWithWindow(const std::string& title, int width, int height, 
     setVSync(true);
     Renderer::contextCreated();
     refreshFrameSize();
-    SceneRenderer::install();
     return true;
 }
 

@@ -5,7 +5,7 @@
 #include "engine/render/GLProgram.h"
 #include "engine/render/GLProgramCache.h"
 #include "engine/render/GLStateCache.h"
-#include "engine/render/RenderHooks.h"
+#include "engine/render/MatrixStack.h"
 
 namespace eng {
 
@@ -243,7 +243,6 @@ void Renderer::addDrawCall(unsigned vertices) { countDraw(1, vertices); }
 void Renderer::countDraw(unsigned calls, unsigned vertices) {
     m_drawCalls += calls;
     m_vertices += vertices;
-    renderhooks::addDirectorCounts(calls, vertices);
 }
 
 void Renderer::resetCounters() {
@@ -285,6 +284,6 @@ void Renderer::popProjection() {
 
 Matrix44 Renderer::orthoFor(float width, float height) { return Matrix44::ortho(0, width, 0, height); }
 
-AffineTransform Renderer::currentModelView() { return renderhooks::currentModelView(); }
+AffineTransform Renderer::currentModelView() { return MatrixStack::modelView().top(); }
 
 }  // namespace eng

@@ -11,6 +11,8 @@
 #include "engine/input/TouchDispatcher.h"
 #include "engine/platform/GLView.h"
 #include "engine/render/MatrixStack.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/SceneRenderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TransitionScene.h"
 
@@ -188,7 +190,7 @@ void Director::end() {
     m_animating = true;
     m_totalFrames = 0;
     m_deltaTime = 0;
-    m_drawCalls = m_vertices = 0;
+    Renderer::getInstance()->resetCounters();
     MatrixStack::modelView().reset();
     AutoreleasePool::instance().drain();
 }
@@ -266,6 +268,7 @@ void Director::setOpenGLView(GLView* view) {
     if (m_view) m_view->release();
     m_view = view;
     if (view) {
+        SceneRenderer::install();
         m_touchDispatcher->setViewConverter(
             [view](Point pixel) { return view->convertPixelToDesign(pixel); });
     } else {
@@ -281,9 +284,13 @@ Point Director::getVisibleOrigin() const { return m_view ? m_view->getVisibleOri
 
 // --- drawing ---------------------------------------------------------------------------------
 
+// The renderer counts what it sends to GL; the director reports the frame's share.
+uint32_t Director::getDrawCalls() const { return Renderer::getInstance()->getDrawCalls(); }
+
+uint32_t Director::getVertices() const { return Renderer::getInstance()->getVertices(); }
+
 void Director::drawScene() {
-    m_drawCalls = 0;
-    m_vertices = 0;
+    Renderer::getInstance()->resetCounters();
     if (!m_view || !m_view->isOpenGLReady()) return;
     m_view->beginFrame();
     MatrixStack::modelView().reset();

@@ -111,10 +111,8 @@ public:
     // Step 5; the frame's draw-call and vertex counters are reset first.
     void drawScene();
     // Counters the renderer increments; they hold the last frame's numbers between frames.
-    void addDrawCalls(uint32_t count) { m_drawCalls += count; }
-    void addVertices(uint32_t count) { m_vertices += count; }
-    uint32_t getDrawCalls() const { return m_drawCalls; }
-    uint32_t getVertices() const { return m_vertices; }
+    uint32_t getDrawCalls() const;
+    uint32_t getVertices() const;
 
 private:
     friend class TransitionScene;
@@ -152,8 +150,6 @@ private:
     uint64_t m_totalFrames = 0;
     bool m_paused = false;
     bool m_animating = true;
-    uint32_t m_drawCalls = 0;
-    uint32_t m_vertices = 0;
 };
 
 }  // namespace eng

@@ -1,4 +1,4 @@
-#include "engine/render/SceneRenderer.h"
+#include "engine/scene/SceneRenderer.h"
 
 #include <GLES2/gl2.h>
 

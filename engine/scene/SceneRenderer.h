@@ -2,8 +2,9 @@
 // Connects the renderer to the director's frame: before the scene's visit it resets the counters,
 // sets the viewport and the projection over the window in design points and clears; after it, it
 // draws the statistics overlay, serves frame captures and flushes. It also paints the fade
-// transition's overlay. The GL views install it when they are created; install() may be called
-// again (it only re-sets the hooks).
+// transition's overlay. It lives with the scenes because it knows the director; the renderer below
+// it knows no scene. The director installs it when it is given a view; install() may be called again
+// (it only re-sets the hooks).
 #include "engine/base/Color.h"
 
 namespace eng {

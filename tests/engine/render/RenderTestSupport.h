@@ -14,7 +14,7 @@
 #include "engine/platform/EglGLView.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/SceneRenderer.h"
+#include "engine/scene/SceneRenderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"

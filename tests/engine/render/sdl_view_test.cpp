@@ -7,7 +7,7 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/platform/SdlGLView.h"
 #include "engine/render/FrameCapture.h"
-#include "engine/render/SceneRenderer.h"
+#include "engine/scene/SceneRenderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
