@@ -246,12 +246,13 @@ TEST(RegisteredSounds, ExistAreWellFormedAndDecodeToSound)
 TEST(RegisteredSounds, LongEffectsLastAsLongAsTheGameLetsThemPlay)
 {
     REQUIRE_TREE();
-    // The game stops these by id after 2 to 3.5 s; others must stay short enough to repeat.
+    // The game stops these by id after 2 to 3.5 s (the airplane lands in 3.5 s); others must stay short
+    // enough to repeat.
     struct Case {
         const char* path;
         double min, max;
     } cases[] = {{"sound/disease/Ambulance.mp3", 3.0, 6.0},
-                 {"sound/disease/Airplane.mp3", 3.0, 6.0},
+                 {"sound/disease/Airplane.mp3", 3.5, 6.0},
                  {"sound/disease/Hemospast.mp3", 0.05, 1.95},
                  {"sound/disease/eye_drops.mp3", 0.05, 1.05}};
     for (const auto& c : cases) {
@@ -570,4 +571,20 @@ TEST(Generator, RemovesFilesItNoLongerMakesAndNothingElse)
     EXPECT_FALSE(fs::exists(out / "gone" / "old.png"));
     EXPECT_FALSE(fs::exists(out / "gone")) << "an emptied folder goes too";
     EXPECT_TRUE(fs::exists(out / "notes.txt"));
+}
+
+TEST(Generator, WritesTextFilesAsTheyStand)
+{
+    // For fixtures that must not be well-formed documents: the lines keep their relative indentation.
+    TempDir dir;
+    writeFile(dir.path() / "src" / "t.asset",
+              "text broken.plist\n"
+              "    <plist>\n"
+              "      <dict>  # kept: only whole comment lines are the source's\n"
+              "    <key>cut\n");
+    GeneratorRun run = runGenerator("build " + (dir.path() / "src").string() + " " + (dir.path() / "out").string(),
+                                    dir.path());
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(readFile(dir.path() / "out" / "broken.plist"),
+              "<plist>\n  <dict>  # kept: only whole comment lines are the source's\n<key>cut\n");
 }
