@@ -2,6 +2,7 @@
 #include "tools/assetgen/Catalog.h"
 #include "tools/assetgen/ContactSheet.h"
 #include "tools/assetgen/Generator.h"
+#include "tools/assetgen/LayoutPreview.h"
 #include "tools/assetgen/Picture.h"
 #include "tools/assetgen/Speech.h"
 
@@ -20,7 +21,9 @@ const char* kUsage =
     "  assetgen list SOURCE_DIR\n"
     "      print every output: 'picture PATH WxH', 'plist PATH', 'text PATH', 'sound PATH'\n"
     "  assetgen contact-sheet ASSET_DIR OUT_DIR\n"
-    "      draw every PNG under ASSET_DIR with its path into review pages OUT_DIR/sheet-NNN.png\n";
+    "      draw every PNG under ASSET_DIR with its path into review pages OUT_DIR/sheet-NNN.png\n"
+    "  assetgen layout-preview ASSET_DIR LAYOUT OUT.png [--scale S]\n"
+    "      draw the layout document LAYOUT (a path inside ASSET_DIR) with its children in place\n";
 
 int usage()
 {
@@ -99,6 +102,20 @@ int main(int argc, char** argv)
             assetgen::releaseDrawingCaches();
             std::printf("assetgen: %d contact sheet page(s) in %s\n", pages, argv[3]);
             return pages > 0 ? 0 : 1;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "assetgen: %s\n", e.what());
+            return 1;
+        }
+    }
+    if (command == "layout-preview" && (argc == 5 || (argc == 7 && std::strcmp(argv[5], "--scale") == 0))) {
+        double scale = argc == 7 ? std::atof(argv[6]) : 1.0;
+        if (scale <= 0 || scale > 4) {
+            return usage();
+        }
+        try {
+            assetgen::writeLayoutPreview(argv[2], argv[3], argv[4], scale);
+            assetgen::releaseDrawingCaches();
+            return 0;
         } catch (const std::exception& e) {
             std::fprintf(stderr, "assetgen: %s\n", e.what());
             return 1;
