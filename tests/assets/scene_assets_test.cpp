@@ -67,14 +67,21 @@ struct Child {
 struct Layout {
     std::map<std::string, std::string> root;  // root scalars by key
     std::vector<Child> children;              // in document order
-    const Child* find(const std::string& key) const
+    bool has(const std::string& key) const
     {
+        return std::any_of(children.begin(), children.end(), [&](const Child& c) { return c.key == key; });
+    }
+    // The child under key; a missing one fails the test and answers an empty child.
+    const Child& get(const std::string& key) const
+    {
+        static const Child missing;
         for (const Child& c : children) {
             if (c.key == key) {
-                return &c;
+                return c;
             }
         }
-        return nullptr;
+        ADD_FAILURE() << "no child '" << key << "'";
+        return missing;
     }
 };
 
@@ -218,7 +225,7 @@ TEST(SceneAssets, BuildingHasItsFloorsSlotsAndKeys)
         EXPECT_EQ(c.key.find("disease"), std::string::npos) << c.key;
     }
     for (const char* key : {"begin", "nurse", "floor_001", "floor_002", "floor_003", "floor_004", "clod", "doorknob"}) {
-        EXPECT_TRUE(building.find(key)) << "missing " << key;
+        EXPECT_TRUE(building.has(key)) << "missing " << key;
     }
     // One floor picture centred on each 768-point band, bottom to top.
     const char* floors[] = {"welcome/bg/street.png", "welcome/bg/reception.png", "welcome/bg/ward1.png",
@@ -233,18 +240,16 @@ TEST(SceneAssets, BuildingHasItsFloorsSlotsAndKeys)
         EXPECT_FALSE(it->hidden);
     }
     // The sign waits hidden and upside down: the title's 180-degree spin ends upright.
-    const Child* begin = building.find("begin");
-    ASSERT_TRUE(begin);
-    EXPECT_TRUE(begin->hidden);
-    EXPECT_DOUBLE_EQ(begin->rotation, 180);
-    EXPECT_FALSE(building.find("nurse")->hidden);
+    const Child& begin = building.get("begin");
+    EXPECT_TRUE(begin.hidden);
+    EXPECT_DOUBLE_EQ(begin.rotation, 180);
+    EXPECT_FALSE(building.get("nurse").hidden);
     // The cloud starts out of sight left of a 20:9 screen, in the sky above the roof.
-    const Child* clod = building.find("clod");
-    ASSERT_TRUE(clod);
-    Size cloud = pictureSize(clod->filename);
-    EXPECT_LE(clod->position.x + cloud.w / 2.0 + (1708 - 1024) / 2.0, 0);
-    EXPECT_GE(clod->position.y, 4608 - 768 / 2);
-    EXPECT_LE(clod->position.y, 4608);
+    const Child& clod = building.get("clod");
+    Size cloud = pictureSize(clod.filename);
+    EXPECT_LE(clod.position.x + cloud.w / 2.0 + (1708 - 1024) / 2.0, 0);
+    EXPECT_GE(clod.position.y, 4608 - 768 / 2);
+    EXPECT_LE(clod.position.y, 4608);
 }
 
 TEST(SceneAssets, ReceptionTouchRectanglesLieOnTheirPicturesAndDoNotOverlap)
@@ -261,18 +266,17 @@ TEST(SceneAssets, ReceptionTouchRectanglesLieOnTheirPicturesAndDoNotOverlap)
     std::vector<std::pair<std::string, Rect>> world;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
-        const Child* child = building.find(c.key);
-        ASSERT_TRUE(child);
-        Size s = pictureSize(child->filename);
+        const Child& child = building.get(c.key);
+        Size s = pictureSize(child.filename);
         ASSERT_GT(s.w, 0);
-        EXPECT_DOUBLE_EQ(child->scale, 1);
-        EXPECT_DOUBLE_EQ(child->rotation, 0);
+        EXPECT_DOUBLE_EQ(child.scale, 1);
+        EXPECT_DOUBLE_EQ(child.rotation, 0);
         if (std::string(c.key) != "nurse") {
             // the item is drawn inside its rectangle (the nurse's reaches 2 points below her feet)
             EXPECT_LE(c.local.x + c.local.w, s.w);
             EXPECT_LE(c.local.y + c.local.h, s.h);
         }
-        Rect r{child->position.x - s.w / 2.0 + c.local.x, child->position.y - s.h / 2.0 + c.local.y, c.local.w,
+        Rect r{child.position.x - s.w / 2.0 + c.local.x, child.position.y - s.h / 2.0 + c.local.y, c.local.w,
                c.local.h};
         // inside the reception band of the 1024-wide frame, which every screen shows
         EXPECT_GE(r.x, 0);
@@ -293,12 +297,12 @@ TEST(SceneAssets, TitlePerchHoldsTheBird)
 {
     REQUIRE_TREE();
     Layout building = readLayout("welcome/welcome.plist");
-    const Child* begin = building.find("begin");
-    ASSERT_TRUE(begin);
-    Size s = pictureSize(begin->filename);
+    const Child& begin = building.get("begin");
+    Size s = pictureSize(begin.filename);
+    ASSERT_GT(s.w, 0);
     // On the reception floor (lobby layer at 0) building (x, y) shows at (x, y - 768) on a 1024 screen;
     // the title shows the sign at scale 0.5 and the bird's skeleton at (500, 500).
-    double x = begin->position.x, y = begin->position.y - 768, w = s.w * 0.5, h = s.h * 0.5;
+    double x = begin.position.x, y = begin.position.y - 768, w = s.w * 0.5, h = s.h * 0.5;
     Rect perch{x - w / 2, y + h / 2, 118, 75};
     EXPECT_TRUE(perch.x <= 500 && 500 <= perch.x + perch.w && perch.y <= 500 && 500 <= perch.y + perch.h)
         << "perch at (" << perch.x << ", " << perch.y << ")";
@@ -310,16 +314,14 @@ TEST(SceneAssets, AmbulanceParksAtTheDoorAndTurnsItsWheelsAboutTheirAxles)
     Layout car = readLayout("welcome/car.plist");
     EXPECT_EQ(car.root["contentSize"], "{1024,768}");
     expectWellFormedSlots("welcome/car.plist", car);
-    const Child* body = car.find("car");
-    ASSERT_TRUE(body);
-    Size s = pictureSize(body->filename);
-    EXPECT_NEAR(body->position.x - s.w / 2.0, 202, 10);
-    EXPECT_NEAR(body->position.x + s.w / 2.0, 822, 10);
-    ASSERT_TRUE(car.find("light"));
-    EXPECT_EQ(car.find("light")->filename, "welcome/car/002.png");
+    const Child& body = car.get("car");
+    Size s = pictureSize(body.filename);
+    ASSERT_GT(s.w, 0);
+    EXPECT_NEAR(body.position.x - s.w / 2.0, 202, 10);
+    EXPECT_NEAR(body.position.x + s.w / 2.0, 822, 10);
+    EXPECT_EQ(car.get("light").filename, "welcome/car/002.png");
     for (const char* key : {"wheel1", "wheel2"}) {
-        ASSERT_TRUE(car.find(key)) << key;
-        EXPECT_EQ(car.find(key)->filename, "welcome/car/wheel.png");
+        EXPECT_EQ(car.get(key).filename, "welcome/car/wheel.png") << key;
     }
     // The game turns the wheel about the anchor (0.47511312, 0.5121951): the tyre must be centred there.
     int w = 0, h = 0, n = 0;
@@ -352,8 +354,7 @@ TEST(SceneAssets, HelicopterStandsOnTheRoofPad)
                                              {"rotor1", "welcome/airplane/rotor2/001.png"},
                                              {"rotor2", "welcome/airplane/rotor/001.png"}};
     for (const auto& [key, file] : files) {
-        ASSERT_TRUE(plane.find(key)) << key;
-        EXPECT_EQ(plane.find(key)->filename, file) << key;
+        EXPECT_EQ(plane.get(key).filename, file) << key;
     }
     double lowest = 0;
     for (const Child& c : plane.children) {
@@ -389,7 +390,7 @@ TEST(SceneAssets, InformationDialogButtonsTakeSlotsZeroToThree)
         EXPECT_LE(c.position.y, bg.h);
     }
     for (const auto& [key, slot] : buttons) {
-        EXPECT_TRUE(dialog.find(key)) << "missing " << key;
+        EXPECT_TRUE(dialog.has(key)) << "missing " << key;
     }
 }
 
