@@ -10,7 +10,7 @@
 #include "skeleton/AtlasAttachmentLoader.h"
 #include "skeleton/SkeletonJson.h"
 #include "src/toolkit/skeleton/ZQSkeletonDataCache.h"
-#include "tests/game/toolkit/skeleton/SkeletonTestSupport.h"
+#include "tests/game/skeleton/SkeletonTestSupport.h"
 
 namespace hospital::test {
 namespace {

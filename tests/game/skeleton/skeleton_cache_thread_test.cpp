@@ -10,7 +10,7 @@
 #include "engine/base/Log.h"
 #include "skeleton/Skeleton.h"
 #include "src/toolkit/skeleton/ZQSkeletonDataCache.h"
-#include "tests/game/toolkit/skeleton/SkeletonTestSupport.h"
+#include "tests/game/skeleton/SkeletonTestSupport.h"
 
 namespace hospital::test {
 namespace {

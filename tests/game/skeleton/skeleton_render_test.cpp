@@ -21,7 +21,7 @@
 #include "skeleton/SkeletonTextureLoader.h"
 #include "src/toolkit/skeleton/ZQSkeletonAnimation.h"
 #include "src/toolkit/skeleton/ZQSkeletonDataCache.h"
-#include "tests/game/toolkit/skeleton/SkeletonTestSupport.h"
+#include "tests/game/skeleton/SkeletonTestSupport.h"
 
 namespace hospital::test {
 namespace {
