@@ -1,4 +1,4 @@
-// Workers fill the skeleton data cache while the game thread looks entries up, builds skeletons over
+// Workers fill the skeleton data cache while the game thread looks entries up, builds nodes over
 // them and removes the unused ones: one entry per key at any time, and every loser's data freed.
 #include <gtest/gtest.h>
 
@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "engine/base/Log.h"
-#include "skeleton/Skeleton.h"
+#include "engine/base/AutoreleasePool.h"
+#include "src/toolkit/skeleton/ZQSkeletonAnimation.h"
 #include "src/toolkit/skeleton/ZQSkeletonDataCache.h"
 #include "tests/game/skeleton/SkeletonTestSupport.h"
 
@@ -45,20 +46,23 @@ TEST(SkeletonCacheThreads, WorkersAndTheGameThreadShareTheCache) {
     }
     while (started < kWorkers) std::this_thread::yield();
 
-    // The game thread: look up, pose a skeleton over what it finds (holding the entry as a node
-    // does), drop unused entries.
+    // The game thread: look up, build nodes over what it finds and pose them, drop unused entries.
     int posed = 0;
     for (int i = 0; finished < kWorkers || i < 400; ++i) {
         const std::string& key = keys[static_cast<size_t>(i % kKeys)];
         if (ZQSkeletonData* data = cache.getSkeletonData(key)) {
-            eng::RefPtr<ZQSkeletonData> holder(data);
-            skel::Skeleton skeleton(*data->getSkeletonData());
-            skeleton.updateWorldTransform();
-            posed += skeleton.findBone("upper") != nullptr;
+            ZQSkeletonAnimation* node = ZQSkeletonAnimation::createWithData(data);
+            if (node) {
+                node->playAnimation("wave", true);
+                node->update(0.1f);
+                posed += node->findBone("upper") != nullptr;
+            }
         }
         if (i % 7 == 0) cache.removeUnusedSkeletonData();
+        if (i % 5 == 0) eng::AutoreleasePool::instance().drain();
         EXPECT_LE(cache.size(), static_cast<size_t>(kKeys));
     }
+    eng::AutoreleasePool::instance().drain();
     for (std::thread& t : workers) t.join();
     EXPECT_FALSE(failed);
     EXPECT_GT(posed, 0);
