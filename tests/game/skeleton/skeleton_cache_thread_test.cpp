@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "skeleton/SkeletonTextureLoader.h"
 #include "engine/base/AutoreleasePool.h"
 #include "src/toolkit/skeleton/ZQSkeletonAnimation.h"
 #include "src/toolkit/skeleton/ZQSkeletonDataCache.h"
@@ -25,6 +26,8 @@ TEST(SkeletonCacheThreads, WorkersAndTheGameThreadShareTheCache) {
     for (int k = 0; k < kKeys; ++k) keys.push_back(assets.write("k" + std::to_string(k) + ".json", bones));
     const int liveBefore = ZQSkeletonData::getLiveCount();
 
+    // As the game does at start, on the game thread, before any worker builds an atlas.
+    skel::installEngineTextureLoader();
     ZQSkeletonDataCache cache;
     constexpr int kWorkers = 4;
     constexpr int kRounds = 60;
