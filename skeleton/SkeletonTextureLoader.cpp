@@ -15,6 +15,9 @@ void installEngineTextureLoader() {
     static std::mutex mutex;
     std::lock_guard lock(mutex);
     if (Atlas::hasTextureLoader()) return;
+    // The texture cache is made on first use without a guard: make it here, on the game thread, so the
+    // preloader's worker only ever finds it.
+    eng::TextureCache::getInstance();
     const std::thread::id loadingThread = std::this_thread::get_id();
     Atlas::setTextureLoader([loadingThread](AtlasPage& page) {
         eng::RefPtr<eng::Texture2D> texture = NamedTextureRegistry::instance().retain(page.path);

@@ -1,5 +1,7 @@
 #include "tools/assetgen/Catalog.h"
 
+#include "tools/assetgen/Skeleton.h"
+
 #include <set>
 #include <sstream>
 
@@ -200,9 +202,14 @@ void Catalog::addBlock(const Block& block)
                              : kind == "music" ? OutputKind::Music
                                                : OutputKind::Speech;
         m_outputs.push_back({outKind, path, block, 0, 0});
+    } else if (kind == "skeleton") {
+        need(2, "skeleton PATH.json");
+        for (Output& output : skeletonOutputs(block, outputPath(words[1].text))) {
+            m_outputs.push_back(std::move(output));
+        }
     } else {
         header.fail("unknown block '" + kind + "' (expected picture, piece, colour, plist, text, effect, "
-                                               "say, music or voice)");
+                                               "say, music, voice or skeleton)");
     }
 }
 

@@ -9,7 +9,7 @@
 
 namespace assetgen {
 
-enum class OutputKind { Picture, Plist, Effect, Music, Speech, Text };
+enum class OutputKind { Picture, Plist, Effect, Music, Speech, Text, SkeletonJson, SkeletonAtlas, SkeletonPage };
 
 struct Output {
     OutputKind kind = OutputKind::Picture;

@@ -2,6 +2,7 @@
 
 #include "tools/assetgen/Picture.h"
 #include "tools/assetgen/Plist.h"
+#include "tools/assetgen/Skeleton.h"
 #include "tools/assetgen/Synth.h"
 #include "tools/assetgen/TextFile.h"
 
@@ -35,6 +36,10 @@ std::string renderOutput(const Catalog& catalog, const Output& output)
     case OutputKind::Music:
     case OutputKind::Speech:
         return renderSound(catalog, output);
+    case OutputKind::SkeletonJson:
+    case OutputKind::SkeletonAtlas:
+    case OutputKind::SkeletonPage:
+        return renderSkeleton(catalog, output);
     }
     return {};
 }

@@ -19,7 +19,7 @@ const char* kUsage =
     "      generate every file described under SOURCE_DIR into OUT_DIR (--only: just the outputs whose\n"
     "      path starts with PREFIX; such partial runs leave other files alone)\n"
     "  assetgen list SOURCE_DIR\n"
-    "      print every output: 'picture PATH WxH', 'plist PATH', 'text PATH', 'sound PATH'\n"
+    "      print every output: 'picture PATH WxH', 'plist PATH', 'text PATH', 'skeleton PATH', 'sound PATH'\n"
     "  assetgen contact-sheet ASSET_DIR OUT_DIR\n"
     "      draw every PNG under ASSET_DIR with its path into review pages OUT_DIR/sheet-NNN.png\n"
     "  assetgen layout-preview ASSET_DIR LAYOUT OUT.png [--scale S]\n"
@@ -36,12 +36,14 @@ int list(const char* source)
     try {
         assetgen::Catalog catalog = assetgen::Catalog::load(source);
         for (const auto& o : catalog.outputs()) {
-            if (o.kind == assetgen::OutputKind::Picture) {
+            if (o.kind == assetgen::OutputKind::Picture || o.kind == assetgen::OutputKind::SkeletonPage) {
                 std::printf("picture %s %dx%d\n", o.path.c_str(), o.width, o.height);
             } else if (o.kind == assetgen::OutputKind::Plist) {
                 std::printf("plist %s\n", o.path.c_str());
             } else if (o.kind == assetgen::OutputKind::Text) {
                 std::printf("text %s\n", o.path.c_str());
+            } else if (o.kind == assetgen::OutputKind::SkeletonJson || o.kind == assetgen::OutputKind::SkeletonAtlas) {
+                std::printf("skeleton %s\n", o.path.c_str());
             } else {
                 std::printf("sound %s\n", o.path.c_str());
             }
