@@ -7,7 +7,7 @@
 #include "engine/base/Clock.h"
 #include "engine/base/FileUtils.h"
 #include "engine/platform/EglGLView.h"
-#include "engine/render/SceneRenderer.h"
+#include "engine/scene/SceneRenderer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"

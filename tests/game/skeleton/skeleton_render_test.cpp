@@ -12,7 +12,7 @@
 #include "engine/base/Log.h"
 #include "engine/platform/EglGLView.h"
 #include "engine/render/Image.h"
-#include "engine/render/SceneRenderer.h"
+#include "engine/scene/SceneRenderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
