@@ -8,11 +8,11 @@
 #include "engine/input/TouchDispatcher.h"
 #include "engine/platform/GLView.h"
 #include "engine/render/MatrixStack.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/ClippingScissor.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/RenderTexture.h"
 #include "engine/scene/Sprite.h"
-#include "src/toolkit/sprite/ZQSprite.h"
 #include "src/toolkit/utils/ZQUtils.h"
 
 namespace {
@@ -56,13 +56,17 @@ ZQLayer* ZQLayer::create() {
 
 bool ZQLayer::init() { return eng::Layer::init(); }
 
+bool ZQLayer::isOwnFramePiece(eng::Node* child) {
+    // The corner frame's pieces show its picture; they are neither members of the group nor copied.
+    auto* sprite = dynamic_cast<eng::Sprite*>(child);
+    if (!sprite || !sprite->getTexture()) return false;
+    eng::TextureCache* cache = eng::TextureCache::getInstance();
+    return sprite->getTexture() == cache->textureForKey(eng::TextureCache::resolvePath(kFramePicture));
+}
+
 bool ZQLayer::isGroupMember(eng::Node* child) const {
-    ZQBase* base = ZQBase::convertToZQBase(child);
-    if (!base) return false;
-    // The layer's own corner frame: counting it would grow the box at every re-placement.
-    if (auto* sprite = dynamic_cast<ZQSprite*>(child); sprite && sprite->getSpriteFileName() == kFramePicture)
-        return false;
-    return true;
+    // Counting the layer's own corner frame would grow the box at every re-placement.
+    return ZQBase::convertToZQBase(child) && !isOwnFramePiece(child);
 }
 
 void ZQLayer::addChild2(ZQBase* child) {
@@ -267,7 +271,7 @@ ZQBase* ZQLayer::clone(bool withCallbacks, bool deep) {
                 copy->addChild(childCopy->nodeInstance(), child->getZOrder(), child->getTag());
             continue;
         }
-        if (!deep || ZQBase::convertToZQBase(child)) continue;
+        if (!deep || ZQBase::convertToZQBase(child) || isOwnFramePiece(child)) continue;
         auto* sprite = dynamic_cast<eng::Sprite*>(child);
         if (!sprite) continue;
         eng::Sprite* plain = eng::Sprite::createWithTexture(sprite->getTexture(), sprite->getTextureRect(),

@@ -101,6 +101,7 @@ protected:
     virtual ZQLayer* allocateSame() const { return new ZQLayer(); }
     // The toolkit children the group passes things to (the layer's corner-frame pieces left out).
     bool isGroupMember(eng::Node* child) const;
+    static bool isOwnFramePiece(eng::Node* child);
     void removeTouchDelegate();
 
 private:
