@@ -267,6 +267,15 @@ TEST_F(SpriteTest, ClonesKeepLazyStatePropertiesAndLooks) {
     EXPECT_FLOAT_EQ(copy->getScale(), 1.5f);
     EXPECT_EQ(copy->getBlendFunc(), eng::BlendFunc::additive());
 
+    // A sprite from a frame object (no name) clones to the same frame.
+    ZQSprite* framed = ZQSprite::createWithSpriteFrame(eng::SpriteFrame::create(
+        texture("test/btn.png"), eng::Rect(0, 0, 60, 48)));
+    ASSERT_NE(framed, nullptr);
+    auto* framedCopy = static_cast<ZQSprite*>(framed->clone(false, false)->nodeInstance());
+    EXPECT_EQ(framedCopy->getTexture(), texture("test/btn.png"));
+    EXPECT_EQ(framedCopy->getContentSize(), eng::Size(60, 48));
+    EXPECT_TRUE(framedCopy->isFromFrame());
+
     // A button clone is a button with the button's settings.
     ZQButton* button = ZQButton::create("test/btn.png");
     button->setClickEffect(kClickEffectSound);
