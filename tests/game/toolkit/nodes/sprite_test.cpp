@@ -115,8 +115,10 @@ TEST_F(SpriteTest, AMissingPictureGivesThePlaceholderNotLoadedWithOneLogLine) {
     EXPECT_FALSE(button->isSpriteLoaded());
     EXPECT_FALSE(ani->isSpriteLoaded());
 
-    // Loading it later still fails cleanly: placeholder, not loaded.
+    // Loading it later still fails cleanly: placeholder, not loaded, one line.
+    forgetLog();
     sprite->loadSpriteTexture(false);
+    EXPECT_EQ(takeLines().size(), 1u);
     EXPECT_FALSE(sprite->isSpriteLoaded());
     EXPECT_EQ(sprite->getTexture(), texture(ZQSprite::kPlaceholderFile));
 
