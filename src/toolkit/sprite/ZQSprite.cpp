@@ -215,7 +215,7 @@ void ZQSprite::answerLoad(eng::Texture2D* texture, uint64_t generation) {
 
 void ZQSprite::asyncLoadCallback(eng::Texture2D* texture) {
     if (!texture) {
-        logName("asyncLoadCallback", "no picture", m_spriteFileName);
+        // Whoever failed to load it has said so (the texture cache, or the synchronous look-up).
         const eng::Point anchor = getAnchorPoint();
         showPlaceholder();
         setAnchorPoint(anchor);
