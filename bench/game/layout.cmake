@@ -1,0 +1,5 @@
+# Layout documents over the generated assets.
+add_executable(layout_bench ${CMAKE_CURRENT_LIST_DIR}/layout_bench.cpp)
+target_link_libraries(layout_bench PRIVATE hospital_game engine benchmark::benchmark benchmark::benchmark_main
+  hospital_warnings)
+target_compile_definitions(layout_bench PRIVATE HOSPITAL_ASSET_ROOT="${HOSPITAL_ASSET_ROOT}")
