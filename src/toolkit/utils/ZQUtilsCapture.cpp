@@ -29,7 +29,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kTag = "ZQUtils";
-bool g_capturing = false;  // until the toolkit's capture flag lands
 constexpr const char* kAlbumSaved = "Success!|The picture that created has been added into your Photos Album!";
 constexpr const char* kAlbumFailed = "Sorry!|The picture could not be saved into your Photos Album.";
 
@@ -158,12 +157,10 @@ eng::Texture2D* ZQUtils::captureScreen(eng::Node* node, const eng::Rect& rect, b
     }
 
     target->beginWithClear(0, 0, 0, 0);
-    {
-        // Clipping layers draw everything while the flag is set.
-        g_capturing = true;
-        node->visit();
-        g_capturing = false;
-    }
+    // Clipped layers follow their own capture rule while the flag is set.
+    s_isCaptureScreen = true;
+    node->visit();
+    s_isCaptureScreen = false;
     target->end();
 
     node->setAnchorPoint(anchor);

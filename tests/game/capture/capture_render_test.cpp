@@ -179,6 +179,31 @@ TEST_F(CaptureTest, AChildIsPutBackWithItsScalesPositionAndAnchor) {
     EXPECT_EQ(child->getScaleY(), 1.5f);
 }
 
+// Records the capture flag each time it is drawn.
+class FlagProbe : public eng::Node {
+public:
+    static FlagProbe* create() {
+        auto* probe = new FlagProbe();
+        probe->init();
+        probe->autorelease();
+        return probe;
+    }
+    void draw() override { seen.push_back(ZQUtils::s_isCaptureScreen); }
+    std::vector<bool> seen;
+};
+
+TEST_F(CaptureTest, TheCaptureFlagIsSetOnlyWhileTheNodeIsDrawn) {
+    eng::Scene* scene = quadrantScene();
+    FlagProbe* probe = FlagProbe::create();
+    scene->addChild(probe);
+    drawFrame(scene);
+    EXPECT_FALSE(ZQUtils::s_isCaptureScreen);
+    ASSERT_NE(ZQUtils::captureScreen(scene, false), nullptr);
+    EXPECT_FALSE(ZQUtils::s_isCaptureScreen);
+    drawFrame(scene);
+    EXPECT_EQ(probe->seen, (std::vector<bool>{false, true, false}));
+}
+
 TEST_F(CaptureTest, EachCaptureReplacesTheLastAndDropsItsTexture) {
     eng::Scene* scene = quadrantScene();
     drawFrame(scene);
