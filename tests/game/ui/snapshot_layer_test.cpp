@@ -374,6 +374,18 @@ TEST_F(SnapshotLayerTest, SnapShowCapturesTheSceneOrLoadsAFile) {
     EXPECT_EQ(ZQUtils::getLastScreenShotFile(), eng::FileUtils::instance().fullPathForFilename("test/btn.png"));
 }
 
+TEST_F(SnapshotLayerTest, AnAlbumSaveInAHeadlessRunStaysInTheRunFolder) {
+    boot(windowOf(1024, 768));
+    ASSERT_NE(ZQUtils::captureScreen(h().runningScene(), false), nullptr);
+    EXPECT_TRUE(ZQUtils::saveLastScreenShotToSystemAlbum("Clinic", true, true));
+    const fs::path album = fs::path(h().runFolder()) / "pictures/Clinic";
+    ASSERT_TRUE(fs::is_directory(album));
+    int pictures = 0;
+    for (const auto& entry : fs::directory_iterator(album)) pictures += entry.path().extension() == ".jpg";
+    EXPECT_EQ(pictures, 1);
+    EXPECT_TRUE(h().log().contains("bridge", "Success!|The picture that created has been added into your Photos Album!"));
+}
+
 TEST_F(SnapshotLayerTest, BadInputShowsNothingAndNeverCrashes) {
     Owner* owner = boot(windowOf(1024, 768));
     YRSnapshotLayer* layer = owner->snapshot;
