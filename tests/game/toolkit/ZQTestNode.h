@@ -222,11 +222,9 @@ protected:
     static eng::Director* director() { return eng::Director::getInstance(); }
     static eng::TouchDispatcher* touches() { return director()->getTouchDispatcher(); }
     void atMs(int64_t ms) { m_clock.set(static_cast<double>(ms) / 1000.0); }
+    // n frames of 1/60 s (each advances the clock).
     void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            m_clock.advance(1.0 / 60.0);
-            director()->stepFrame(1.0 / 60.0);
-        }
+        for (int i = 0; i < n; ++i) director()->stepFrame(1.0 / 60.0);
     }
 
     // A node of 100 × 100 at (x, y) (anchor 0, 0) under the root, every slot bound to the handler;

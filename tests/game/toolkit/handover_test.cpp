@@ -2,7 +2,9 @@
 // mini-game inside its own touch-began, and the drag goes on in its new parent.
 #include <gtest/gtest.h>
 
+#include "engine/base/FileUtils.h"
 #include "engine/platform/GLView.h"
+#include "engine/scene/Sprite.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "shell/headless/Harness.h"
@@ -27,6 +29,7 @@ class HandoverTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(h.boot(std::make_unique<EmptySceneApp>())) << h.error();
+        eng::FileUtils::instance().setAssetRoot(HOSPITAL_ASSET_ROOT);
         ZQBase::globalMovingTouchId = -1;
         eng::Scene* scene = h.runningScene();
         game = eng::Node::create();
@@ -146,6 +149,41 @@ TEST_F(HandoverTest, RemovedForGoodInsideItsCallbackFreesTheTouch) {
     up(1, eng::Point(850, 650));
     EXPECT_EQ(trace.take(), "touchAble(T) touchAble(B) click(B) touchEnded(B)");
     tool->release();
+}
+
+// The corner frame: four flipped pieces of "base/frameleft.png" at the content corners, shown while
+// pressed, made once.
+TEST_F(HandoverTest, SelectedFrame) {
+    other->selectedFrameEffect = true;
+    other->setContentSize(eng::Size(80, 40));
+    const eng::Point inside = other->convertToWorldSpace(eng::Point(40, 20));
+    down(0, inside);
+    ASSERT_EQ(other->getChildrenCount(), 4u);
+    const eng::Point corners[] = {{0, 40}, {80, 40}, {80, 0}, {0, 0}};
+    const bool flips[][2] = {{false, false}, {true, false}, {true, true}, {false, true}};
+    for (size_t i = 0; i < 4; ++i) {
+        auto* piece = dynamic_cast<eng::Sprite*>(other->getChildren()[i]);
+        ASSERT_NE(piece, nullptr);
+        EXPECT_TRUE(piece->isVisible());
+        EXPECT_EQ(piece->getPosition(), corners[i]);
+        EXPECT_EQ(piece->isFlipX(), flips[i][0]);
+        EXPECT_EQ(piece->isFlipY(), flips[i][1]);
+    }
+    up(0, inside);
+    for (eng::Node* piece : other->getChildren()) EXPECT_FALSE(piece->isVisible());
+
+    // Re-placed when the content changes, only while shown; the same four pieces each time.
+    other->setContentSize(eng::Size(100, 50));
+    other->resetSelectedFramePos();
+    EXPECT_EQ(other->getChildren()[1]->getPosition(), eng::Point(80, 40));
+    other->showSelectedFrame(true);
+    EXPECT_EQ(other->getChildrenCount(), 4u);
+    EXPECT_EQ(other->getChildren()[1]->getPosition(), eng::Point(100, 50));
+    // Taken away with the node's other children, the pieces come back on the next show.
+    other->removeAllChildren();
+    other->showSelectedFrame(true);
+    EXPECT_EQ(other->getChildrenCount(), 4u);
+    trace.take();
 }
 
 }  // namespace
