@@ -100,6 +100,7 @@ bool Harness::boot(std::unique_ptr<Application> app) {
     // The bridge's answers come from the desktop stand-in; nothing is shown or opened.
     DesktopShell::Options shellOptions;
     shellOptions.noWindows = true;
+    shellOptions.picturesFolder = m_runFolder + "/pictures";  // never the user's own pictures
     m_shell = std::make_unique<DesktopShell>(shellOptions);
     m_shell->setRecorder([](const DesktopShell::Request& r) { EventLog::bridgeAction(r.action, r.text); });
     m_shell->install();

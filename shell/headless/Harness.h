@@ -2,13 +2,14 @@
 // The game with no window, driven from code: the in-process API the tests use and the script runner
 // is built on.
 //
-// boot() installs a virtual clock, seeds the random numbers, points the settings and the writable and
-// temporary folders at a private run folder (so every run starts as a fresh install), captures the log,
-// records sounds instead of playing them, opens a headless EGL view of the given pixel size and
-// launches the application, then runs its first frame. Each step() advances the clock by one frame
-// interval (1/60 s) and runs one frame of the director. Touches and keys are queued and delivered in
-// the input step of the next frame, as the desktop shell delivers them; tap, drag, pinch and the keys
-// run the frames they need before they return.
+// boot() installs a virtual clock, seeds the random numbers, points the settings, the writable and
+// temporary folders and the photo album at a private run folder (so every run starts as a fresh
+// install and never writes into the user's pictures), captures the log, records sounds instead of
+// playing them, opens a headless EGL view of the given pixel size and launches the application, then
+// runs its first frame. Each step() advances the clock by one frame interval (1/60 s) and runs one
+// frame of the director. Touches and keys are queued and delivered in the input step of the next
+// frame, as the desktop shell delivers them; tap, drag, pinch and the keys run the frames they need
+// before they return.
 //
 // One harness at a time per process (the director, the clock and the caches are process-wide). The
 // destructor takes everything down again and restores the clock, the log, the audio back end and the

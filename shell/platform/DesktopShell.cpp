@@ -271,7 +271,7 @@ int DesktopShell::messageBox(const std::string& message, bool yesNo) {
 std::string DesktopShell::actionRetString(int action, const std::string& text) {
     std::string result;
     switch (action) {
-        case 5: result = albumFolder(text); break;
+        case 5: result = albumFolder(text, m_options.picturesFolder); break;
         case 18: result = setting("appVersion", "1.0"); break;
         case 28: result = folderListing(text); break;
         case 32: result = "0"; break;
@@ -289,9 +289,13 @@ std::string DesktopShell::actionRetString(int action, const std::string& text) {
     return result;
 }
 
-std::string DesktopShell::albumFolder(const std::string& albumName) {
-    std::string pictures;
-    if (const char* env = std::getenv("XDG_PICTURES_DIR"); env && *env == '/') pictures = env;
+std::string DesktopShell::albumFolder(const std::string& albumName) { return albumFolder(albumName, ""); }
+
+std::string DesktopShell::albumFolder(const std::string& albumName, const std::string& picturesFolder) {
+    std::string pictures = picturesFolder;
+    if (pictures.empty()) {
+        if (const char* env = std::getenv("XDG_PICTURES_DIR"); env && *env == '/') pictures = env;
+    }
     if (pictures.empty()) pictures = picturesFromUserDirs();
     if (pictures.empty()) pictures = home() + "/Pictures";
     std::string name = albumName;

@@ -5,7 +5,8 @@
 //   started with an argument vector and no shell in between, one after another in the order asked;
 //   only http(s) and mailto are opened.
 // - Message boxes are SDL's; the yes/no choice comes back through ZQUtils::cppcallback.
-// - The photo album is a folder under the user's pictures folder.
+// - The photo album is a folder under the user's pictures folder (or the pictures folder the options
+//   name: headless runs keep it in their run folder).
 // - Advertisements, rating prompts, more-games offers, analytics, notifications, social upload and voice
 //   recording only write a log line: nothing of that is shown to a child.
 // - Queries are answered from the settings (ZQSettings) or from the machine (temporary folder, asset
@@ -51,6 +52,8 @@ public:
         std::string opener = "xdg-open";
         // "" = $HOSPITAL_SETTINGS, else the project's config/settings.plist.
         std::string settingsPath;
+        // Where album folders are made; "" = the user's pictures folder.
+        std::string picturesFolder;
     };
 
     DesktopShell();
@@ -81,6 +84,8 @@ public:
     // The album folder for a name: $XDG_PICTURES_DIR, else the user-dirs setting, else ~/Pictures, then
     // the name (or the settings' album name when the name is empty or not a plain folder name).
     static std::string albumFolder(const std::string& albumName);
+    // The same under the given pictures folder ("" = the user's).
+    static std::string albumFolder(const std::string& albumName, const std::string& picturesFolder);
     // Percent-encoding for mailto fields.
     static std::string encodeMailField(const std::string& text);
     // "http", "https" and "mailto" (any case) only.

@@ -4,7 +4,8 @@
 //   ZQUtilsAudio.cpp    the audio manager (music, effect registry, mute switches);
 //   ZQUtilsConvert.cpp  time, random numbers, scenes, design/screen conversions, texts, file names,
 //                       geometry, the tap throttle;
-//   ZQUtilsBezier.cpp   the reader of bezier path documents.
+//   ZQUtilsBezier.cpp   the reader of bezier path documents;
+//   ZQUtilsCapture.cpp  screen capture, the last screenshot and its saving, files and folders.
 //
 // Everything runs on the game thread except cppcallback and javaActionRetString, which the shell may
 // call from any thread. Texts given as `const char*` may be null and then count as "".
@@ -20,8 +21,11 @@
 #include "src/toolkit/utils/ZQCallback.h"
 
 namespace eng {
+class Image;
 class Node;
+class RenderTexture;
 class Scene;
+class Texture2D;
 class TransitionScene;
 }  // namespace eng
 
@@ -241,6 +245,64 @@ public:
     static std::string addFileSuffix(const char* path, const char* suffix, const char* extra);
     static std::string addFileSuffix(const char* path, const char* suffix, int n);
     static bool fileExists(const char* path);
+
+    // ===== Screen capture and the last screenshot =======================================================
+    // The last screenshot is either a kept image (a capture, its texture cached under kScreenShotKey) or
+    // a picture file (its texture cached under the file's full path). Each capture or load replaces it
+    // and drops the previous one's texture. Textures returned belong to the texture cache.
+    static constexpr const char* kScreenShotKey = "_K_ZQ_SC";
+
+    // Draws the node (and its subtree) into a picture of rect, in world points; a zero-width rect means
+    // the visible area. scaleToScreen captures at screen pixels (the view's scale factors). The node's
+    // scales, position and anchor are put back afterwards. Null (the last screenshot kept) for a null
+    // node or a picture under one pixel.
+    static eng::Texture2D* captureScreen(eng::Node* node, const eng::Rect& rect, bool scaleToScreen);
+    static eng::Texture2D* captureScreen(eng::Node* node, bool scaleToScreen);
+    // Reads the render texture back instead of drawing.
+    static eng::Texture2D* captureScreenFromRender(eng::RenderTexture* renderTexture);
+    // Loads a picture file as the last screenshot; null (the last screenshot kept) when it is missing or
+    // does not decode.
+    static eng::Texture2D* captureScreenFromFile(const char* file);
+    static eng::Texture2D* getLastScreenShotTexture();
+    // The kept image (premultiplied, rows top-down), or null when the last screenshot is a file or none.
+    static eng::Image* getLastScreenShotImage();
+    // The file the last screenshot was loaded from (full path), or "".
+    static std::string getLastScreenShotFile();
+    static void releaseLastScreenShot();
+
+    // ===== Saving the last screenshot =================================================================
+    // PNG or JPEG by the path's extension; toRGB drops alpha; unblend un-premultiplies a kept image (on
+    // a copy: the kept image never changes). A remembered file is copied when its format is the one the
+    // path names (and toRGB asks no conversion of a PNG), otherwise converted. False (and a log line)
+    // when nothing is kept, the remembered file is gone or the file cannot be written.
+    static bool saveLastScreenShot(const char* path, bool toRGB, bool unblend);
+    // As "screenshot.jpg" (toRGB) or "screenshot.png" in the shell's temporary folder; the path, or ""
+    // when nothing was saved.
+    static std::string saveLastScreenShot(bool toRGB, bool unblend);
+    // Into the album folder the shell names (action 5) as albumName + local time + extension, then
+    // registers it (action 17) and tells the player. True when the picture was saved.
+    static bool saveLastScreenShotToSystemAlbum(const char* albumName, bool toRGB, bool unblend);
+
+    // ===== Files and folders ==========================================================================
+    // The engine's writable folder (with its trailing "/"), plus the subfolder, made (0755) when
+    // missing. A subfolder that is absolute or climbs out ("..") is refused: the folder itself then.
+    static std::string getWritableFolderPath(const char* subfolder = nullptr);
+    static std::string getCachesFolderPath(const char* subfolder = nullptr) { return getWritableFolderPath(subfolder); }
+    // 0 on success, as remove() answers.
+    static int deleteFile(const char* path);
+    // Byte copy; from may be an asset name. False (and a log line) when it cannot be read or written.
+    static bool copyFile(const char* from, const char* to);
+    // "a/b/c.png" → "a/b/" (with the "/"; "" without one), "c.png" (all of it without a "/"), and the
+    // number between the last "/" and the last "." ("frames/012.png" → 12), −1 without both or when
+    // the "." lies before the "/".
+    static std::string getFilePath(const char* path);
+    static std::string getFileName(const char* path);
+    static int getFileNameNo(const char* path);
+    // Appends folder + "/" + name for each file of folder whose name ends with suffix. The game's own
+    // folders (inside the writable or temporary folder, or under "/data/data/") are read here, skipping
+    // dot names and folders; any other folder is listed by the shell (action 28). order 1 sorts out
+    // ascending (byte order), 2 reverses it, anything else keeps it.
+    static void getFolderFiles(const char* folder, std::vector<std::string>& out, const char* suffix, int order);
 
     // ===== Geometry ===================================================================================
     static void pointAdd(eng::Point& p, const eng::Point& q) { p += q; }

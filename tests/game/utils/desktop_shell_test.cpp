@@ -142,6 +142,16 @@ TEST_F(DesktopShellTest, TheAlbumIsAFolderUnderThePictures) {
     }
 }
 
+TEST_F(DesktopShellTest, AGivenPicturesFolderTakesTheAlbumAwayFromTheUsersPictures) {
+    setenv("XDG_PICTURES_DIR", (m_dir / "Pictures").c_str(), 1);
+    DesktopShell::Options o = headless();
+    o.picturesFolder = (m_dir / "run/pictures").string();
+    shell(o);
+    EXPECT_EQ(ZQUtils::callaction_retstr(5, "Clinic"), (m_dir / "run/pictures/Clinic").string());
+    EXPECT_TRUE(fs::is_directory(m_dir / "run/pictures/Clinic"));
+    EXPECT_FALSE(fs::exists(m_dir / "Pictures"));
+}
+
 TEST_F(DesktopShellTest, FolderListingsStayInsideTheAssets) {
     shell(headless());
     fs::create_directories(m_dir / "assets/welcome/sub.png");
