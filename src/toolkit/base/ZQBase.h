@@ -30,13 +30,9 @@
 #include "engine/base/Ref.h"
 #include "engine/input/Event.h"
 #include "engine/input/Touch.h"
+#include "engine/scene/Node.h"
 #include "src/toolkit/base/ZQSlot.h"
 #include "src/toolkit/base/ZQTouchEvent.h"
-
-namespace eng {
-class Node;
-class Sprite;
-}  // namespace eng
 
 class ZQBase {
 public:
@@ -330,14 +326,12 @@ private:
     bool pressEffectWanted() const;
     bool isVisibleForTouch();
     eng::Point touchInParentSpace(eng::Touch* touch);
-    void releaseTouch(eng::Touch* touch);
-    // The hand-over: after a callback of the touch path, follow a node that changed parents.
-    void afterTouchCallback();
-    bool finishTouchHandler();
-    void rebaseTouchInNewParent();
-    template <class F>
-    static void forEachToolkitChild(eng::Node* node, F&& f);
-    void destroySelectedFrame();
+    // The hand-over: after a callback of the touch path, follow a node that changed parents; at the
+    // end of the outermost handler, let go of a node that left for good (false then).
+    void afterTouchCallback(eng::Touch* touch);
+    bool finishTouchHandler(eng::Touch* touch);
+    void rebaseTouch(eng::Touch* touch);
+    friend class ZQTouchHandlerScope;
 
     // Slots and their shared target.
     eng::Ref* m_target = nullptr;
@@ -383,11 +377,14 @@ private:
     int64_t m_lastClickTime = 0;
     double m_pinchDistance = 0;
     double m_pinchAngle = 0;
-    eng::Sprite* m_selectedFrame[4] = {nullptr, nullptr, nullptr, nullptr};  // retained children
+    eng::RefPtr<eng::Node> m_selectedFrame[4];  // also children of the node
     bool m_delegateRegistered = false;
 
-    // The hand-over: depth of touch handlers under way, and whether the node left meanwhile.
+    bool m_hasClicked = false;  // a first click is never the second half of a double click
+
+    // The hand-over: depth of touch handlers under way, whether the node left meanwhile, and whether
+    // the running handler took its points again in a new parent.
     int m_touchHandlerDepth = 0;
     bool m_exitedInTouchHandler = false;
-    eng::Touch* m_claimedTouch = nullptr;  // while touching; the dispatcher keeps it alive
+    bool m_rebasedInHandler = false;
 };
