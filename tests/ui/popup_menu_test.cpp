@@ -55,6 +55,7 @@ void expectHome(const Menu& m, int tag) {
 }
 
 struct GeometryCase {
+    const char* name;
     int width;
     float x, y;  // the main button, in design points
     float dx, dy;  // the signs of the horizontal and the vertical step
@@ -100,12 +101,17 @@ TEST_P(PopupGeometry, RowsUnfoldAwayFromTheEdgeAndTowardsTheMiddleThenGoHome) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Quadrants, PopupGeometry,
-                         ::testing::Values(GeometryCase{1024, 60, 60, 1, 1}, GeometryCase{1024, 964, 60, -1, 1},
-                                           GeometryCase{1024, 60, 708, 1, -1}, GeometryCase{1024, 964, 708, -1, -1},
-                                           GeometryCase{1366, 60, 60, 1, 1}, GeometryCase{1366, 1306, 60, -1, 1},
-                                           GeometryCase{1366, 60, 708, 1, -1}, GeometryCase{1366, 1306, 708, -1, -1},
+                         ::testing::Values(GeometryCase{"Narrow_LowerLeft", 1024, 60, 60, 1, 1},
+                                           GeometryCase{"Narrow_LowerRight", 1024, 964, 60, -1, 1},
+                                           GeometryCase{"Narrow_UpperLeft", 1024, 60, 708, 1, -1},
+                                           GeometryCase{"Narrow_UpperRight", 1024, 964, 708, -1, -1},
+                                           GeometryCase{"Wide_LowerLeft", 1366, 60, 60, 1, 1},
+                                           GeometryCase{"Wide_LowerRight", 1366, 1306, 60, -1, 1},
+                                           GeometryCase{"Wide_UpperLeft", 1366, 60, 708, 1, -1},
+                                           GeometryCase{"Wide_UpperRight", 1366, 1306, 708, -1, -1},
                                            // Right of 512 but left of the wide screen's middle.
-                                           GeometryCase{1366, 600, 708, 1, -1}));
+                                           GeometryCase{"Wide_UpperLeftOfMiddle", 1366, 600, 708, 1, -1}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(PopupMenu, AMissingItemTakesNoPlaceAndRowCountsStartAtZero) {
     Harness h(fixtureOptions());
