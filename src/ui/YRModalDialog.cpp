@@ -203,3 +203,8 @@ void YRModalDialog::doEventClick(eng::Node* node, void* data) {
     if (!isShowing()) return;
     ZQBase::doEventClick(node, data);
 }
+
+void YRModalDialog::cleanup() {
+    m_removing = false;
+    ZQLayer::cleanup();
+}

@@ -75,6 +75,8 @@ public:
     bool containsTouchLocation(eng::Touch* touch) override;
     // A click outside is reported only while the dialog is shown, not while it closes.
     void doEventClick(eng::Node* node, void* data) override;
+    // Gone from its parent: a dialog added again may be shown again.
+    void cleanup() override;
 
 private:
     void layMaskOverWindow();

@@ -106,13 +106,16 @@ void YRPopupMenu::openMenu(const Row& tags, const eng::Point& step, bool immedia
         if (!item) continue;
         p = p + step;
         if (immediate) {
+            item->stopActionByTag(kRowMoveActionTag);
             item->setVisible(true);
             item->setPosition(p);
             continue;
         }
         item->stopAllActions();
-        item->runAction(eng::Sequence::create(eng::Show::create(),
-                                              eng::EaseBackOut::create(eng::MoveTo::create(kMoveSeconds, p))));
+        eng::Action* move = eng::Sequence::create(eng::Show::create(),
+                                                  eng::EaseBackOut::create(eng::MoveTo::create(kMoveSeconds, p)));
+        move->setTag(kRowMoveActionTag);
+        item->runAction(move);
     }
 }
 
@@ -126,13 +129,17 @@ void YRPopupMenu::closeMenu(const Row& tags, bool immediate) {
         eng::Node* item = getItemByTag((*tags)[i]);
         if (!item) continue;
         if (immediate) {
+            // A move under way would carry the item out again.
+            item->stopActionByTag(kRowMoveActionTag);
             item->setVisible(false);
             item->setPosition(home);
             item->setZOrder(mainZ - 1 - static_cast<int>(i));
             continue;
         }
         item->stopAllActions();
-        item->runAction(eng::Sequence::create(eng::MoveTo::create(kMoveSeconds, home), eng::Hide::create()));
+        eng::Action* move = eng::Sequence::create(eng::MoveTo::create(kMoveSeconds, home), eng::Hide::create());
+        move->setTag(kRowMoveActionTag);
+        item->runAction(move);
     }
 }
 

@@ -24,6 +24,8 @@ public:
     static constexpr float kMoveSeconds = 0.2f;
     // How long an item removed from an open menu stays for the rows to close.
     static constexpr float kRemoveDelay = 0.5f;
+    // The rows' open and close moves, so an immediate close can stop a move under way.
+    static constexpr int kRowMoveActionTag = 3199;
 
     template <class C>
     static YRPopupMenu* create(C* target, void (C::*member)(eng::Node*)) {

@@ -236,8 +236,20 @@ TEST(ModalDialog, CloseWithRemovalLeavesTheParentAtSevenTenthsAndRefusesToShowMe
     // Off stage nothing answers: the scene's button is reached again.
     h.tap(h.centreOf(s.below));
     EXPECT_EQ(s.layer->clicksOf(s.below), 1);
+
+    // Added again, it shows again.
+    s.layer->addChild(s.dialog, 30);
+    s.dialog->show(YRModalDialogAnimationPop);
+    EXPECT_TRUE(s.dialog->isShowing());
+    h.wait(0.5);
+    h.tap(h.centreOf(s.below));
+    EXPECT_EQ(s.layer->clicksOf(s.below), 1);
+    EXPECT_EQ(s.layer->clicksOf(s.dialog), 1);
+    s.dialog->close(true);
     watched.reset();
-    h.step(2);
+    h.wait(0.8);
+    h.tap(h.centreOf(s.below));
+    EXPECT_EQ(s.layer->clicksOf(s.below), 2) << "removed and released";
 }
 
 TEST(ModalDialog, ANullContentGivesNoDialog) {

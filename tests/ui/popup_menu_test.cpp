@@ -147,14 +147,17 @@ TEST(PopupMenu, SettingARowWhileOpenSendsItHomeAtOnceAndTheMenuStaysOpen) {
     EXPECT_TRUE(m.popup->isOpened()) << "the notification does not toggle again";
     m.popup->openMenu(true);
     EXPECT_EQ(m.layer->menuClicks.size(), 1u) << "already open";
-    h.wait(0.2);
+    h.wait(0.1);
 
+    // Half-way out: the row comes home at once and stays there.
     m.popup->setHorizontalItemTags(kRowH);
     EXPECT_TRUE(m.popup->isOpened());
     for (int tag : kRowH) expectHome(m, tag);
-    EXPECT_TRUE(m.popup->getItemByTag(302)->isVisible()) << "the other row stays out";
     h.wait(0.3);
     for (int tag : kRowH) expectHome(m, tag);
+    EXPECT_TRUE(m.popup->getItemByTag(302)->isVisible()) << "the other row stays out";
+    expectNear(m.popup->getItemByTag(302)->getPosition(),
+               m.main->getPosition() + eng::Point(0, 2 * (10 + m.main->getBoundingBox().size.height)), "302");
 
     m.popup->closeMenu(false, false);
     EXPECT_FALSE(m.popup->isOpened());
