@@ -246,12 +246,13 @@ TEST(RegisteredSounds, ExistAreWellFormedAndDecodeToSound)
 TEST(RegisteredSounds, LongEffectsLastAsLongAsTheGameLetsThemPlay)
 {
     REQUIRE_TREE();
-    // The game stops these by id after 2 to 3.5 s; others must stay short enough to repeat.
+    // The game stops these by id after 2 to 3.5 s (the airplane lands in 3.5 s); others must stay short
+    // enough to repeat.
     struct Case {
         const char* path;
         double min, max;
     } cases[] = {{"sound/disease/Ambulance.mp3", 3.0, 6.0},
-                 {"sound/disease/Airplane.mp3", 3.0, 6.0},
+                 {"sound/disease/Airplane.mp3", 3.5, 6.0},
                  {"sound/disease/Hemospast.mp3", 0.05, 1.95},
                  {"sound/disease/eye_drops.mp3", 0.05, 1.05}};
     for (const auto& c : cases) {
@@ -570,4 +571,51 @@ TEST(Generator, RemovesFilesItNoLongerMakesAndNothingElse)
     EXPECT_FALSE(fs::exists(out / "gone" / "old.png"));
     EXPECT_FALSE(fs::exists(out / "gone")) << "an emptied folder goes too";
     EXPECT_TRUE(fs::exists(out / "notes.txt"));
+}
+
+TEST(Generator, WritesTextFilesAsTheyStand)
+{
+    // For fixtures that must not be well-formed documents: the lines keep their relative indentation.
+    TempDir dir;
+    writeFile(dir.path() / "src" / "t.asset",
+              "text broken.plist\n"
+              "    <plist>\n"
+              "      <dict>  # kept: only whole comment lines are the source's\n"
+              "    <key>cut\n");
+    GeneratorRun run = runGenerator("build " + (dir.path() / "src").string() + " " + (dir.path() / "out").string(),
+                                    dir.path());
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(readFile(dir.path() / "out" / "broken.plist"),
+              "<plist>\n  <dict>  # kept: only whole comment lines are the source's\n<key>cut\n");
+}
+
+TEST(Generator, LayoutPreviewPlacesChildrenYUp)
+{
+    // A red square centred at (2, 2) of an 8 x 8 layout lies in the picture's lower-left quarter;
+    // a hidden blue one at (6, 6) shows faintly in the upper-right one.
+    TempDir dir;
+    fs::path src = dir.path() / "src", out = dir.path() / "out";
+    writeFile(src / "l.asset",
+              "picture red.png 4x4\n  rect 0 0 4 4 fill #ff0000\n"
+              "picture blue.png 4x4\n  rect 0 0 4 4 fill #0000ff\n"
+              "plist l.plist\n  contentSize {8,8}\n  subSprite:\n"
+              "    a:\n      index 0\n      filename red.png\n      position {2,2}\n"
+              "    b:\n      index 1\n      filename blue.png\n      position {6,6}\n      visible false\n");
+    ASSERT_EQ(runGenerator("build " + src.string() + " " + out.string(), dir.path()).status, 0);
+    fs::path preview = dir.path() / "preview.png";
+    GeneratorRun run = runGenerator("layout-preview " + out.string() + " l.plist " + preview.string(), dir.path());
+    ASSERT_EQ(run.status, 0) << run.output;
+    int w = 0, h = 0, n = 0;
+    unsigned char* p = stbi_load(preview.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(w, 8);
+    ASSERT_EQ(h, 8);
+    auto at = [&](int x, int y) { return p + 4 * (y * w + x); };
+    EXPECT_EQ(at(1, 6)[0], 255);  // lower-left: red
+    EXPECT_EQ(at(1, 6)[2], 0);
+    EXPECT_LT(at(1, 1)[0], 128);  // upper-left: background
+    EXPECT_GT(at(6, 1)[2], at(6, 1)[0] + 40);  // upper-right: a faint blue
+    EXPECT_LT(at(6, 1)[2], 200);
+    stbi_image_free(p);
+    EXPECT_NE(runGenerator("layout-preview " + out.string() + " missing.plist " + preview.string(), dir.path()).status, 0);
 }

@@ -187,6 +187,9 @@ void Catalog::addBlock(const Block& block)
     } else if (kind == "plist") {
         need(2, "plist PATH");
         m_outputs.push_back({OutputKind::Plist, outputPath(words[1].text), block, 0, 0});
+    } else if (kind == "text") {
+        need(2, "text PATH");
+        m_outputs.push_back({OutputKind::Text, outputPath(words[1].text), block, 0, 0});
     } else if (kind == "effect" || kind == "music" || kind == "say") {
         need(2, "effect|music|say PATH ...");
         std::string path = outputPath(words[1].text);
@@ -198,8 +201,8 @@ void Catalog::addBlock(const Block& block)
                                                : OutputKind::Speech;
         m_outputs.push_back({outKind, path, block, 0, 0});
     } else {
-        header.fail("unknown block '" + kind + "' (expected picture, piece, colour, plist, effect, say, "
-                                               "music or voice)");
+        header.fail("unknown block '" + kind + "' (expected picture, piece, colour, plist, text, effect, "
+                                               "say, music or voice)");
     }
 }
 

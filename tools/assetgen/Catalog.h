@@ -9,7 +9,7 @@
 
 namespace assetgen {
 
-enum class OutputKind { Picture, Plist, Effect, Music, Speech };
+enum class OutputKind { Picture, Plist, Effect, Music, Speech, Text };
 
 struct Output {
     OutputKind kind = OutputKind::Picture;

@@ -3,6 +3,7 @@
 #include "tools/assetgen/Picture.h"
 #include "tools/assetgen/Plist.h"
 #include "tools/assetgen/Synth.h"
+#include "tools/assetgen/TextFile.h"
 
 #include <algorithm>
 #include <atomic>
@@ -28,6 +29,8 @@ std::string renderOutput(const Catalog& catalog, const Output& output)
         return renderPicture(catalog, output);
     case OutputKind::Plist:
         return renderPlist(output);
+    case OutputKind::Text:
+        return renderText(output);
     case OutputKind::Effect:
     case OutputKind::Music:
     case OutputKind::Speech:

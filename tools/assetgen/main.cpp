@@ -2,6 +2,7 @@
 #include "tools/assetgen/Catalog.h"
 #include "tools/assetgen/ContactSheet.h"
 #include "tools/assetgen/Generator.h"
+#include "tools/assetgen/LayoutPreview.h"
 #include "tools/assetgen/Picture.h"
 #include "tools/assetgen/Speech.h"
 
@@ -18,9 +19,11 @@ const char* kUsage =
     "      generate every file described under SOURCE_DIR into OUT_DIR (--only: just the outputs whose\n"
     "      path starts with PREFIX; such partial runs leave other files alone)\n"
     "  assetgen list SOURCE_DIR\n"
-    "      print every output: 'picture PATH WxH', 'plist PATH', 'sound PATH'\n"
+    "      print every output: 'picture PATH WxH', 'plist PATH', 'text PATH', 'sound PATH'\n"
     "  assetgen contact-sheet ASSET_DIR OUT_DIR\n"
-    "      draw every PNG under ASSET_DIR with its path into review pages OUT_DIR/sheet-NNN.png\n";
+    "      draw every PNG under ASSET_DIR with its path into review pages OUT_DIR/sheet-NNN.png\n"
+    "  assetgen layout-preview ASSET_DIR LAYOUT OUT.png [--scale S]\n"
+    "      draw the layout document LAYOUT (a path inside ASSET_DIR) with its children in place\n";
 
 int usage()
 {
@@ -37,6 +40,8 @@ int list(const char* source)
                 std::printf("picture %s %dx%d\n", o.path.c_str(), o.width, o.height);
             } else if (o.kind == assetgen::OutputKind::Plist) {
                 std::printf("plist %s\n", o.path.c_str());
+            } else if (o.kind == assetgen::OutputKind::Text) {
+                std::printf("text %s\n", o.path.c_str());
             } else {
                 std::printf("sound %s\n", o.path.c_str());
             }
@@ -97,6 +102,20 @@ int main(int argc, char** argv)
             assetgen::releaseDrawingCaches();
             std::printf("assetgen: %d contact sheet page(s) in %s\n", pages, argv[3]);
             return pages > 0 ? 0 : 1;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "assetgen: %s\n", e.what());
+            return 1;
+        }
+    }
+    if (command == "layout-preview" && (argc == 5 || (argc == 7 && std::strcmp(argv[5], "--scale") == 0))) {
+        double scale = argc == 7 ? std::atof(argv[6]) : 1.0;
+        if (scale <= 0 || scale > 4) {
+            return usage();
+        }
+        try {
+            assetgen::writeLayoutPreview(argv[2], argv[3], argv[4], scale);
+            assetgen::releaseDrawingCaches();
+            return 0;
         } catch (const std::exception& e) {
             std::fprintf(stderr, "assetgen: %s\n", e.what());
             return 1;
