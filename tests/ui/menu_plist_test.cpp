@@ -81,6 +81,7 @@ void expectEmpty(const YRMenuPListInfo& info, int index) {
 
 struct BadCase {
     const char* name;
+    const char* root;
     const char* path;
     const char* logPart;
 };
@@ -88,7 +89,7 @@ struct BadCase {
 class BadMenuPList : public MenuPList, public ::testing::WithParamInterface<BadCase> {};
 
 TEST_P(BadMenuPList, AnswersAsAnEmptyMenuWithALogLine) {
-    useRoot(HOSPITAL_TEST_DATA);
+    useRoot(GetParam().root);
     YRMenuPListInfo info(GetParam().path);
     EXPECT_FALSE(info.isValid());
     EXPECT_EQ(info.getMenuCount(), 0);
@@ -96,12 +97,15 @@ TEST_P(BadMenuPList, AnswersAsAnEmptyMenuWithALogLine) {
     EXPECT_TRUE(logged(GetParam().logPart)) << "log: " << (m_log.empty() ? "" : m_log.front());
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, BadMenuPList,
-                         ::testing::Values(BadCase{"Malformed", "ui/menu/malformed.plist", "cannot read ui/menu/malformed.plist"},
-                                           BadCase{"WithoutMenuItems", "ui/menu/no_items.plist", "no \"menuItems\" array"},
-                                           BadCase{"Missing", "ui/menu/none.plist", "cannot read ui/menu/none.plist"},
-                                           BadCase{"NoFolder", "none.plist", "cannot read none.plist"}),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadMenuPList,
+    ::testing::Values(
+        BadCase{"Malformed", HOSPITAL_ASSET_ROOT, "test/menu/malformed.plist", "cannot read test/menu/malformed.plist"},
+        BadCase{"WithoutMenuItems", HOSPITAL_ASSET_ROOT, "test/menu/nomenu.plist", "no \"menuItems\" array"},
+        BadCase{"RootIsAnArray", HOSPITAL_TEST_DATA, "ui/menu/array_root.plist", "the root is not a dictionary"},
+        BadCase{"Missing", HOSPITAL_ASSET_ROOT, "test/menu/none.plist", "cannot read test/menu/none.plist"},
+        BadCase{"NoFolder", HOSPITAL_ASSET_ROOT, "none.plist", "cannot read none.plist"}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(MenuPList, OddItemsAndIndicesOutOfRangeGiveEmptyAnswers) {
     useRoot(HOSPITAL_TEST_DATA);
