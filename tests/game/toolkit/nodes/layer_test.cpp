@@ -204,6 +204,27 @@ TEST_F(LayerTest, ClonesCopyToolkitChildrenAndDeepPlainSprites) {
     EXPECT_EQ(plainCopy->getZOrder(), 4);
 }
 
+TEST_F(LayerTest, TwoFingersPinchASpriteAndALayerThroughTheirStandardDelegates) {
+    ZQSprite* sprite = ZQSprite::create("test/square100.png");
+    sprite->setPosition(300, 300);
+    ZQLayer* layer = ZQLayer::create();
+    ZQSprite* member = ZQSprite::create("test/square100.png");
+    member->setPosition(700, 300);
+    layer->addChild2(member);
+    for (ZQBase* node : {static_cast<ZQBase*>(sprite), static_cast<ZQBase*>(layer)}) {
+        node->setOnClick(counter, &ClickCounter::onClick);
+        node->scaleAble = true;
+        node->maxScale = 3;
+        scene()->addChild(node->nodeInstance());
+    }
+    h().pinch(eng::Point(300, 300), 60, 200, 0.5);
+    h().pinch(eng::Point(700, 300), 60, 200, 0.5);
+    EXPECT_GT(sprite->getScale(), 1.1f);
+    EXPECT_GT(layer->getScale(), 1.1f);
+    EXPECT_FLOAT_EQ(member->getScale(), 1.0f);
+    EXPECT_EQ(counter->clicks, 0);  // a second finger is no click
+}
+
 TEST_F(LayerTest, DelegatesLiveFromEntryToExit) {
     ZQSprite* sprite = ZQSprite::create("test/btn.png");
     sprite->setOnClick(counter, &ClickCounter::onClick);

@@ -7,6 +7,7 @@
 
 #include "engine/render/TextureCache.h"
 #include "engine/scene/LabelTTF.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "src/toolkit/sprite/ZQButton.h"
 #include "src/toolkit/sprite/ZQSprite.h"
 #include "src/toolkit/sprite/ZQSpriteAni.h"
@@ -68,6 +69,32 @@ TEST_F(SpriteTest, SuffixSwaps) {
     }
 }
 
+TEST_F(SpriteTest, FrameNamedSpritesLoadAndSwapThroughTheFrameCache) {
+    eng::SpriteFrameCache* frames = eng::SpriteFrameCache::getInstance();
+    frames->addSpriteFrame(eng::SpriteFrame::createWithTexture(texture("test/swap/ok.png")), "sheet/ok.png");
+    frames->addSpriteFrame(eng::SpriteFrame::createWithTexture(texture("test/swap/ok_selected.png")),
+                           "sheet/ok_selected.png");
+    ZQSprite* sprite = ZQSprite::createWithSpriteFrameName("sheet/ok.png");
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_TRUE(sprite->isFromFrame());
+    EXPECT_EQ(sprite->getSpriteFileName(), "sheet/ok.png");
+    sprite->loadSpriteTextureAddSuffix("_selected", "", false);
+    EXPECT_EQ(sprite->getSpriteFileName(), "sheet/ok_selected.png");
+    EXPECT_EQ(sprite->getTexture(), texture("test/swap/ok_selected.png"));
+    forgetLog();
+    sprite->loadSpriteTextureAddSuffix("_disabled", "", false);  // no such frame
+    EXPECT_EQ(sprite->getSpriteFileName(), "sheet/ok_selected.png");
+    EXPECT_EQ(takeLines().size(), 1u);
+
+    sprite->setOpacity2(60);
+    sprite->unloadSpriteTexture();
+    EXPECT_EQ(sprite->getTexture(), texture(ZQSprite::kPlaceholderFile));
+    sprite->loadSpriteTexture(true);  // frames come from the cache at once
+    EXPECT_EQ(sprite->getTexture(), texture("test/swap/ok_selected.png"));
+    EXPECT_EQ(sprite->getOpacity(), 60);
+    frames->removeSpriteFrames();
+}
+
 TEST_F(SpriteTest, AMissingPictureGivesThePlaceholderNotLoadedWithOneLogLine) {
     forgetLog();
     ZQSprite* sprite = ZQSprite::create("test/missing.png");
@@ -88,8 +115,10 @@ TEST_F(SpriteTest, AMissingPictureGivesThePlaceholderNotLoadedWithOneLogLine) {
     EXPECT_FALSE(button->isSpriteLoaded());
     EXPECT_FALSE(ani->isSpriteLoaded());
 
-    // Loading it later still fails cleanly: placeholder, not loaded.
+    // Loading it later still fails cleanly: placeholder, not loaded, one line.
+    forgetLog();
     sprite->loadSpriteTexture(false);
+    EXPECT_EQ(takeLines().size(), 1u);
     EXPECT_FALSE(sprite->isSpriteLoaded());
     EXPECT_EQ(sprite->getTexture(), texture(ZQSprite::kPlaceholderFile));
 
@@ -266,6 +295,15 @@ TEST_F(SpriteTest, ClonesKeepLazyStatePropertiesAndLooks) {
     EXPECT_EQ(copy->getOpacity(), 90);
     EXPECT_FLOAT_EQ(copy->getScale(), 1.5f);
     EXPECT_EQ(copy->getBlendFunc(), eng::BlendFunc::additive());
+
+    // A sprite from a frame object (no name) clones to the same frame.
+    ZQSprite* framed = ZQSprite::createWithSpriteFrame(eng::SpriteFrame::create(
+        texture("test/btn.png"), eng::Rect(0, 0, 60, 48)));
+    ASSERT_NE(framed, nullptr);
+    auto* framedCopy = static_cast<ZQSprite*>(framed->clone(false, false)->nodeInstance());
+    EXPECT_EQ(framedCopy->getTexture(), texture("test/btn.png"));
+    EXPECT_EQ(framedCopy->getContentSize(), eng::Size(60, 48));
+    EXPECT_TRUE(framedCopy->isFromFrame());
 
     // A button clone is a button with the button's settings.
     ZQButton* button = ZQButton::create("test/btn.png");
