@@ -40,6 +40,10 @@ public:
     // The id the audio engine gives for an effect that did not start.
     static constexpr uint32_t kNoSound = 0xFFFFFFFFu;
 
+    // Set while a screen capture draws the scene: clipped toolkit layers then reuse the rectangle they
+    // computed when last drawn on screen.
+    static inline bool s_isCaptureScreen = false;
+
     // ===== Action bridge ============================================================================
     // The three calls to the shell. A missing shell makes them do nothing (or answer "").
     static void callaction_void(int action, const char* text);
