@@ -21,6 +21,7 @@
 #include "engine/scene/TransitionScene.h"
 #include "shell/headless/Application.h"
 #include "shell/headless/EventLog.h"
+#include "shell/headless/GameShellApplication.h"
 #include "src/toolkit/utils/ZQUtils.h"
 
 namespace hospital {
@@ -94,6 +95,13 @@ bool DesktopLoop::start() {
         ZQUtils::setRunSeed(m_options.seed);
     }
     m_app = m_options.demo ? createDemoApplication() : createApplication();
+    if (auto* game = dynamic_cast<GameShellApplication*>(m_app.get())) {
+        // The absence that brings an interstitial counts the time the machine slept: the wall clock.
+        game->game().setAbsenceClock([] {
+            using namespace std::chrono;
+            return static_cast<int64_t>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
+        });
+    }
     if (!m_app || !m_app->launch()) {
         std::fprintf(stderr, "hospital: the application did not launch\n");
         return false;
