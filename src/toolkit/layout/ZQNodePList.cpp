@@ -43,6 +43,8 @@ void ZQNodePList::loadVisibleSpriteTexture(bool async) {
 }
 
 eng::Node* ZQNodePList::getSubNodeByIndex(int slot) {
+    // Negative tags are not slots (the menu and other helpers carry the engine's default tag).
+    if (slot < 0) return nullptr;
     if (eng::Node* node = getNodeInstance()->getChildByTag(slot)) return node;
     if (eng::Menu* menu = liveMenu()) return menu->getChildByTag(slot);
     return nullptr;
@@ -72,6 +74,15 @@ int ZQNodePList::getIndexByKey(const std::vector<std::string>& keys, const std::
     for (size_t i = 0; i < keys.size(); ++i)
         if (keys[i] == key) return static_cast<int>(i);
     return -1;
+}
+
+eng::Node* ZQNodePList::findNodeByLayoutKey(eng::Node* root, const std::string& key) {
+    if (!root) return nullptr;
+    if (auto* layout = dynamic_cast<ZQNodePList*>(root))
+        if (eng::Node* node = layout->getSubNodeByKey(key)) return node;
+    for (eng::Node* child : root->getChildren())
+        if (eng::Node* node = findNodeByLayoutKey(child, key)) return node;
+    return nullptr;
 }
 
 void ZQNodePList::addSubNode(const std::string& key, eng::Node* node) {

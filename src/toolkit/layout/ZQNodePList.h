@@ -44,6 +44,9 @@ public:
     std::string getSubKeyByTag(int tag) const { return getSubKeyByIndex(tag); }
     std::string getSubKeyByNode(eng::Node* node) const;
     int getSubNodeCount() const { return static_cast<int>(m_subKeys.size()); }
+    // The first child under that key of a layout container at or below root, depth first in child
+    // order (what the runners' node names look up), or null.
+    static eng::Node* findNodeByLayoutKey(eng::Node* root, const std::string& key);
 
     // Appends a slot for the key and adds the node (when not null) with z-order and tag = that slot.
     void addSubNode(const std::string& key, eng::Node* node);

@@ -177,7 +177,9 @@ TEST_F(DiseaseTest, FleasShakeInPlaceEachInItsOwnWay) {
         // at a cycle's end may already hold a sliver of the next cycle's first move.
         bool moved = false;
         for (size_t f = 0; f < path.size(); ++f) {
-            if ((f + 1) % cycle == 0) EXPECT_TRUE(path[f].fuzzyEquals(home, 1e-3f)) << "frame " << f + 1;
+            if ((f + 1) % cycle == 0) {
+                EXPECT_TRUE(path[f].fuzzyEquals(home, 1e-3f)) << "frame " << f + 1;
+            }
             moved = moved || path[f] != home;
         }
         EXPECT_TRUE(moved);

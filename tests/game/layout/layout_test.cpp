@@ -72,6 +72,13 @@ TEST_F(LayoutTest, ChildrenWithoutIndexTakeDocumentOrderAndKeepTheirAttributes) 
     EXPECT_EQ(layout->getSubKeyByIndex(-1), "");
     EXPECT_EQ(layout->getSubKeyByIndex(4), "");
     EXPECT_EQ(layout->getSubKeyByNode(nullptr), "");
+
+    // Found from an ancestor, as the runners' node names look keys up.
+    eng::Node* holder = eng::Node::create();
+    holder->addChild(eng::Node::create());
+    holder->addChild(layout);
+    EXPECT_EQ(ZQNodePList::findNodeByLayoutKey(holder, "third"), layout->getSubNodeByKey("third"));
+    EXPECT_EQ(ZQNodePList::findNodeByLayoutKey(holder, "nothing"), nullptr);
 }
 
 TEST_F(LayoutTest, RectanglesByKeyAndSlot) {
@@ -248,6 +255,7 @@ TEST_F(LayoutTest, AConvertedChildIsAMenuItemInItsSlotThatAnswersATapOnce) {
     EXPECT_EQ(menu->getPosition(), eng::Point(0, 0));
     EXPECT_FALSE(menu->isIgnoreAnchorPointForPosition());
     EXPECT_EQ(menu->getTouchPriority(), -130);
+    EXPECT_EQ(layout->getSubNodeByIndex(menu->getTag()), nullptr) << "the menu is in no slot";
 
     scene()->addChild(layout.get());
     h().step();
