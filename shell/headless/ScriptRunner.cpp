@@ -73,7 +73,8 @@ std::string ScriptRunner::runOne(const ScriptCommand& command, bool* stop, bool*
             auto shown = [&] {
                 eng::Node* node = h.findNode(command.text, &why);
                 const eng::Node* hidden = nullptr;
-                if (node && !NodeFinder::isShown(node, &hidden)) why = hidden == node ? "found it hidden" : "found it under a hidden " + className(hidden);
+                if (node && !NodeFinder::isShown(node, &hidden))
+                    why = hidden == node ? "found it hidden" : "found it under a hidden " + className(hidden);
                 return node && !hidden;
             };
             if (h.waitUntil(shown, command.seconds)) return {};

@@ -20,6 +20,9 @@
 #include "src/game/common/GameState.h"
 #include "src/game/common/SpritePatient.h"
 #include "src/toolkit/utils/ZQUtils.h"
+#include "shell/headless/GameShellApplication.h"
+#include "src/toolkit/layout/ZQSpritePList.h"
+#include "src/toolkit/sprite/ZQSprite.h"
 #include "tests/game/support/GameHarness.h"
 
 namespace hospital::test {
@@ -61,7 +64,9 @@ bool settled(const Harness& h, const char* scene) {
 
 class GamePlayTest : public ::testing::Test {
 protected:
-    void SetUp() override { m_settings = fs::temp_directory_path() / ("app-play-" + std::to_string(::getpid()) + ".plist"); }
+    void SetUp() override {
+        m_settings = fs::temp_directory_path() / ("app-play-" + std::to_string(::getpid()) + ".plist");
+    }
     void TearDown() override {
         std::error_code ec;
         fs::remove(m_settings, ec);
@@ -131,7 +136,8 @@ TEST_F(GamePlayTest, AShortAbsenceIsOnlyLoggedAndALongOneBringsTheInterstitialAn
     h.mark();
     h.background();
     h.foreground(29.999);
-    EXPECT_TRUE(h.log().contains("log", "applicationWillEnterForeground: session resume less than: 30000", h.markIndex()));
+    EXPECT_TRUE(
+        h.log().contains("log", "applicationWillEnterForeground: session resume less than: 30000", h.markIndex()));
     h.wait(2.5);
     EXPECT_TRUE(bridgeSince(h, h.markIndex()).empty()) << "nothing at once, nothing two seconds later";
     EXPECT_EQ(ZQUtils::getEffectCount(), Common::kCommonEffectCount) << "the common list is back";
@@ -267,6 +273,41 @@ TEST_F(CurtainTest, ClosingAndOpeningPassTheirPlacesAndAnglesAndCallTheHandlerAt
         EXPECT_EQ(opened, s.frames == 30 ? 1 : 0) << s.frames;
     }
     EXPECT_EQ(closed, 1);
+}
+
+// The game's answers to the runner: layout keys from the layout documents, and where a toolkit node
+// claims touches.
+class EmptyGameScene : public GameShellApplication {
+public:
+    bool launch() override { return BlankApplication().launch(); }
+};
+
+TEST(GameSeams, LayoutKeysAndTouchAreasComeFromTheGame) {
+    Harness h(gameOptions());
+    ASSERT_TRUE(h.boot(std::make_unique<EmptyGameScene>())) << h.error();
+    ZQSpritePList* layout = ZQSpritePList::create("test/layout/order.plist", false);
+    ASSERT_NE(layout, nullptr);
+    h.runningScene()->addChild(layout);
+    ZQSprite* button = ZQSprite::create("test/layout/box.png");
+    button->setPosition(eng::Point(700, 600));
+    button->setAnchorPoint(eng::Point(0, 0));
+    button->setCustomizeTouchRect(eng::Rect(10, 20, 40, 60), true);
+    h.runningScene()->addChild(button, 0, 77);
+
+    eng::Node* second = h.findNode("second");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second, layout->getSubNodeByKey("second"));
+    EXPECT_EQ(h.findNode("ZQSpritePList/second"), second);
+    std::string why;
+    eng::Point point;
+    EXPECT_FALSE(h.touchPointOf("third", &point, &why));
+    EXPECT_EQ(why, "found it hidden");
+    ASSERT_TRUE(h.touchPointOf("#77", &point, &why)) << why;
+    EXPECT_TRUE(at(point, eng::Point(730, 650))) << "the centre of the customize touch rectangle";
+    button->cancelCustomizeTouchRect();
+    ASSERT_TRUE(h.touchPointOf("#77", &point, &why)) << why;
+    const eng::Size size = button->getContentSize();
+    EXPECT_TRUE(at(point, eng::Point(700 + size.width / 2, 600 + size.height / 2)));
 }
 
 // Without the curtain picture and the sounds the game says so and still routes.

@@ -20,7 +20,8 @@ protected:
     void SetUp() override {
         UtilsTest::SetUp();
         Common::reset();
-        eng::setLogSink([this](const std::string& tag, const std::string& line) { logLines.push_back(tag + " " + line); });
+        eng::setLogSink(
+            [this](const std::string& tag, const std::string& line) { logLines.push_back(tag + " " + line); });
     }
     void TearDown() override {
         Common::reset();

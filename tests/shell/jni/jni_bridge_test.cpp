@@ -182,7 +182,7 @@ TEST_F(JniBridgeTest, TheStringQueryEntryAnswersEmpty) {
 
 TEST_F(JniBridgeTest, TheSurfaceEntryLaunchesOnceThenReloadsAndAlwaysSendsAction14) {
     int launches = 0;
-    hospital::jni::setSurfaceHooks({nullptr, [&] { ++launches; }});
+    hospital::jni::setSurfaceHooks({nullptr, [&] { ++launches; }, nullptr, nullptr});
     int foregrounds = 0;
     Token token;
     eng::Ref* observer = &token;
