@@ -528,7 +528,14 @@ void ZQBase::showSelectedFrame(bool show) {
             m_selectedFrame[i] = piece;
         }
     }
-    for (auto& piece : m_selectedFrame) piece->setVisible(show);
+    for (auto& piece : m_selectedFrame) {
+        // Pieces taken away with the node's other children come back.
+        if (piece->getParent() != node) {
+            piece->removeFromParent(true);
+            node->addChild(piece.get());
+        }
+        piece->setVisible(show);
+    }
     resetSelectedFramePos();
 }
 

@@ -8,6 +8,7 @@
 #include "engine/input/TouchDispatcher.h"
 #include "engine/platform/GLView.h"
 #include "engine/render/MatrixStack.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/ClippingScissor.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/RenderTexture.h"
@@ -56,13 +57,26 @@ ZQLayer* ZQLayer::create() {
 
 bool ZQLayer::init() { return eng::Layer::init(); }
 
-bool ZQLayer::isGroupMember(eng::Node* child) const {
-    ZQBase* base = ZQBase::convertToZQBase(child);
-    if (!base) return false;
-    // The layer's own corner frame: counting it would grow the box at every re-placement.
-    if (auto* sprite = dynamic_cast<ZQSprite*>(child); sprite && sprite->getSpriteFileName() == kFramePicture)
-        return false;
-    return true;
+bool ZQLayer::isOwnFramePiece(eng::Node* child) {
+    // The corner frame's pieces show its picture; they are not copied with the layer.
+    auto* sprite = dynamic_cast<eng::Sprite*>(child);
+    if (!sprite || !sprite->getTexture()) return false;
+    static const std::string framePath = eng::TextureCache::resolvePath(kFramePicture);
+    return sprite->getTexture() == eng::TextureCache::getInstance()->textureForKey(framePath);
+}
+
+ZQBase* ZQLayer::groupMember(eng::Node* child) {
+    // Called for every child on every touch of a group: one cast (what convertToZQBase answers, with
+    // half its casts), a name test, no file look-up.
+    ZQBase* base = dynamic_cast<ZQBase*>(child);
+    if (!base) return nullptr;
+    const int type = base->getZQInstanceType();
+    if (type != kInstanceSprite && type != kInstanceLayer) return nullptr;
+    // A corner frame made of toolkit sprites would otherwise grow the box at every re-placement.
+    if (type == kInstanceSprite &&
+        static_cast<ZQSprite*>(base)->getSpriteFileName() == kFramePicture)
+        return nullptr;
+    return base;
 }
 
 void ZQLayer::addChild2(ZQBase* child) {
@@ -122,14 +136,14 @@ void ZQLayer::loadSpriteTexture(bool async) {
     setVisible(true);
     const std::vector<eng::Node*> children = getChildren();
     for (eng::Node* child : children)
-        if (isGroupMember(child)) ZQBase::convertToZQBase(child)->loadSpriteTexture(async);
+        if (ZQBase* member = groupMember(child)) member->loadSpriteTexture(async);
 }
 
 void ZQLayer::unloadSpriteTexture() {
     setVisible(false);
     const std::vector<eng::Node*> children = getChildren();
     for (eng::Node* child : children)
-        if (isGroupMember(child)) ZQBase::convertToZQBase(child)->unloadSpriteTexture();
+        if (ZQBase* member = groupMember(child)) member->unloadSpriteTexture();
 }
 
 void ZQLayer::spriteTexture(bool load, bool async) {
@@ -143,8 +157,9 @@ eng::Rect ZQLayer::getContentRectInWorld() {
     bool any = false;
     eng::Rect box;
     for (eng::Node* child : getChildren()) {
-        if (!isGroupMember(child)) continue;
-        const eng::Rect r = ZQBase::convertToZQBase(child)->getContentRectInWorld();
+        ZQBase* member = groupMember(child);
+        if (!member) continue;
+        const eng::Rect r = member->getContentRectInWorld();
         box = any ? box.unionWithRect(r) : r;
         any = true;
     }
@@ -159,31 +174,31 @@ eng::Size ZQLayer::getContentScaleSize() { return getContentRectInWorld().size; 
 void ZQLayer::setOpacity2(uint8_t opacity) {
     const std::vector<eng::Node*> children = getChildren();
     for (eng::Node* child : children)
-        if (isGroupMember(child)) ZQBase::convertToZQBase(child)->setOpacity2(opacity);
+        if (ZQBase* member = groupMember(child)) member->setOpacity2(opacity);
 }
 
 void ZQLayer::setColor2(const eng::Color3B& color) {
     const std::vector<eng::Node*> children = getChildren();
     for (eng::Node* child : children)
-        if (isGroupMember(child)) ZQBase::convertToZQBase(child)->setColor2(color);
+        if (ZQBase* member = groupMember(child)) member->setColor2(color);
 }
 
 eng::Color3B ZQLayer::getColor2() {
     for (eng::Node* child : getChildren())
-        if (isGroupMember(child)) return ZQBase::convertToZQBase(child)->getColor2();
+        if (ZQBase* member = groupMember(child)) return member->getColor2();
     return eng::Color3B::white();
 }
 
 void ZQLayer::loadSpriteTextureAddSuffix(const std::string& suffix, const std::string& extra, bool async) {
     const std::vector<eng::Node*> children = getChildren();
     for (eng::Node* child : children)
-        if (isGroupMember(child)) ZQBase::convertToZQBase(child)->loadSpriteTextureAddSuffix(suffix, extra, async);
+        if (ZQBase* member = groupMember(child)) member->loadSpriteTextureAddSuffix(suffix, extra, async);
 }
 
 void ZQLayer::loadSpriteTextureRemoveSuffix(const std::string& suffix, bool async) {
     const std::vector<eng::Node*> children = getChildren();
     for (eng::Node* child : children)
-        if (isGroupMember(child)) ZQBase::convertToZQBase(child)->loadSpriteTextureRemoveSuffix(suffix, async);
+        if (ZQBase* member = groupMember(child)) member->loadSpriteTextureRemoveSuffix(suffix, async);
 }
 
 void ZQLayer::setEnabled(bool on, bool recursive) {
@@ -191,7 +206,7 @@ void ZQLayer::setEnabled(bool on, bool recursive) {
     if (!recursive) return;
     const std::vector<eng::Node*> children = getChildren();
     for (eng::Node* child : children)
-        if (isGroupMember(child)) ZQBase::convertToZQBase(child)->setEnabled(on, true);
+        if (ZQBase* member = groupMember(child)) member->setEnabled(on, true);
 }
 
 // ----- fades ----------------------------------------------------------------------------------------------
@@ -200,7 +215,7 @@ void ZQLayer::runActionFadeTo(float duration, uint8_t opacity, float delay, bool
     if (stopFirst) stopNode(this);
     const std::vector<eng::Node*> children = getChildren();
     for (eng::Node* child : children)
-        if (isGroupMember(child)) ZQBase::convertToZQBase(child)->runActionFadeTo(duration, opacity, delay, stopFirst);
+        if (ZQBase* member = groupMember(child)) member->runActionFadeTo(duration, opacity, delay, stopFirst);
 }
 
 void ZQLayer::runActionFadeOut(float duration, float delay, bool hide, int depth, bool stopFirst) {
@@ -208,8 +223,8 @@ void ZQLayer::runActionFadeOut(float duration, float delay, bool hide, int depth
     if (stopFirst) stopNode(this);
     const std::vector<eng::Node*> children = getChildren();
     for (eng::Node* child : children) {
-        if (isGroupMember(child)) {
-            ZQBase::convertToZQBase(child)->runActionFadeOut(duration, delay, hide && depth > 0, depth - 1, stopFirst);
+        if (ZQBase* member = groupMember(child)) {
+            member->runActionFadeOut(duration, delay, hide && depth > 0, depth - 1, stopFirst);
             continue;
         }
         if (ZQBase::convertToZQBase(child) || !child->isVisible()) continue;
@@ -231,8 +246,8 @@ void ZQLayer::runActionFadeIn(float duration, float delay, bool evenIfHidden, in
     }
     const std::vector<eng::Node*> children = getChildren();
     for (eng::Node* child : children) {
-        if (isGroupMember(child)) {
-            ZQBase::convertToZQBase(child)->runActionFadeIn(duration, delay, evenIfHidden && depth > 0, depth - 1,
+        if (ZQBase* member = groupMember(child)) {
+            member->runActionFadeIn(duration, delay, evenIfHidden && depth > 0, depth - 1,
                                                            stopFirst);
             continue;
         }
@@ -262,12 +277,12 @@ ZQBase* ZQLayer::clone(bool withCallbacks, bool deep) {
     copy->m_clipRelativeToParent = m_clipRelativeToParent;
     copy->m_clipEnabled = m_clipEnabled;
     for (eng::Node* child : getChildren()) {
-        if (isGroupMember(child)) {
-            if (ZQBase* childCopy = ZQBase::convertToZQBase(child)->clone(withCallbacks, deep))
+        if (ZQBase* member = groupMember(child)) {
+            if (ZQBase* childCopy = member->clone(withCallbacks, deep))
                 copy->addChild(childCopy->nodeInstance(), child->getZOrder(), child->getTag());
             continue;
         }
-        if (!deep || ZQBase::convertToZQBase(child)) continue;
+        if (!deep || ZQBase::convertToZQBase(child) || isOwnFramePiece(child)) continue;
         auto* sprite = dynamic_cast<eng::Sprite*>(child);
         if (!sprite) continue;
         eng::Sprite* plain = eng::Sprite::createWithTexture(sprite->getTexture(), sprite->getTextureRect(),

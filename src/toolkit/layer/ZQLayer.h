@@ -99,8 +99,10 @@ public:
 protected:
     // A new, not yet initialised object of the layer's own class, for clone().
     virtual ZQLayer* allocateSame() const { return new ZQLayer(); }
-    // The toolkit children the group passes things to (the layer's corner-frame pieces left out).
-    bool isGroupMember(eng::Node* child) const;
+    // The ZQBase of a toolkit child the group passes things to, else null (the layer's corner-frame
+    // pieces are left out).
+    static ZQBase* groupMember(eng::Node* child);
+    static bool isOwnFramePiece(eng::Node* child);
     void removeTouchDelegate();
 
 private:

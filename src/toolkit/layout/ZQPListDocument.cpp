@@ -134,7 +134,8 @@ bool section(const eng::ValueMap& root, const char* key, const eng::ValueMap** o
 
 bool ZQPListDocument::parseNumber(std::string_view text, double* out) {
     const std::string s(trimmed(text));
-    if (s.empty()) return false;
+    // Decimal only: strtod would also take hexadecimal, "inf" and "nan".
+    if (s.empty() || s.find_first_of("xXiInN") != std::string::npos) return false;
     char* end = nullptr;
     errno = 0;
     const double value = std::strtod(s.c_str(), &end);

@@ -215,7 +215,7 @@ void ZQSprite::answerLoad(eng::Texture2D* texture, uint64_t generation) {
 
 void ZQSprite::asyncLoadCallback(eng::Texture2D* texture) {
     if (!texture) {
-        logName("asyncLoadCallback", "no picture", m_spriteFileName);
+        // Whoever failed to load it has said so (the texture cache, or the synchronous look-up).
         const eng::Point anchor = getAnchorPoint();
         showPlaceholder();
         setAnchorPoint(anchor);
@@ -367,6 +367,8 @@ void ZQSprite::setEnabled(bool on, bool recursive) {
 ZQSprite* ZQSprite::newEmptyClone() const {
     return make(allocateSame(), [this](ZQSprite* s) {
         if (m_spriteFileName.empty()) {
+            // A sprite made from a frame object has no name: the clone shows the same frame.
+            if (m_fromFrame && getTexture()) return s->initWithSpriteFrame(displayFrame());
             if (!s->init()) return false;
             s->m_fromFrame = m_fromFrame;
             return true;

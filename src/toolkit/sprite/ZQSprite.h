@@ -82,7 +82,8 @@ public:
     // Shows the texture (keeping the anchor point) with the wanted opacity and colour; a null texture
     // leaves the placeholder and the sprite not loaded.
     virtual void asyncLoadCallback(eng::Texture2D* texture);
-    // Loads answered or overtaken: whether this sprite still waits for the texture cache.
+    // Whether a background load of this sprite still waits for its answer (answers to overtaken loads
+    // count until they arrive).
     bool isLoadPending() const { return m_pendingLoads > 0; }
 
     void loadSpriteTextureAddSuffix(const std::string& suffix, const std::string& extra, bool async) override;

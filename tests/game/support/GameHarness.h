@@ -14,6 +14,7 @@
 #include "shell/headless/Application.h"
 #include "shell/headless/Harness.h"
 #include "src/game/common/GameState.h"
+#include "src/toolkit/base/ZQBase.h"
 
 namespace hospital::test {
 
@@ -45,6 +46,7 @@ protected:
         options.assetRoot = HOSPITAL_ASSET_ROOT;
         m_harness = std::make_unique<Harness>(options);
         ASSERT_TRUE(m_harness->boot(std::make_unique<BlankApplication>())) << m_harness->error();
+        ZQBase::globalMovingTouchId = -1;  // a touch claimed in an earlier test is gone with its harness
     }
     void TearDown() override {
         resetGameState();
