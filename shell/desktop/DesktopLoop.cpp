@@ -11,6 +11,7 @@
 #include "engine/base/Clock.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/base/Random.h"
 #include "engine/input/KeyDispatcher.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/platform/SdlGLView.h"
@@ -20,6 +21,8 @@
 #include "engine/scene/TransitionScene.h"
 #include "shell/headless/Application.h"
 #include "shell/headless/EventLog.h"
+#include "shell/headless/GameShellApplication.h"
+#include "src/toolkit/utils/ZQUtils.h"
 
 namespace hospital {
 
@@ -86,7 +89,19 @@ bool DesktopLoop::start() {
     eng::Director* director = eng::Director::getInstance();
     director->setOpenGLView(m_view);
     director->setInputPump([this] { pumpEvents(); });
-    m_app = createApplication();
+    if (m_options.seedGiven) {
+        // The same seed plays the same game: the draws depend on the seed and the scenes, not the time.
+        eng::Random::seed(m_options.seed);
+        ZQUtils::setRunSeed(m_options.seed);
+    }
+    m_app = m_options.demo ? createDemoApplication() : createApplication();
+    if (auto* game = dynamic_cast<GameShellApplication*>(m_app.get())) {
+        // The absence that brings an interstitial counts the time the machine slept: the wall clock.
+        game->game().setAbsenceClock([] {
+            using namespace std::chrono;
+            return static_cast<int64_t>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
+        });
+    }
     if (!m_app || !m_app->launch()) {
         std::fprintf(stderr, "hospital: the application did not launch\n");
         return false;

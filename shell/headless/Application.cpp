@@ -11,6 +11,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "shell/platform/DesktopShell.h"
 
@@ -58,6 +59,14 @@ void Application::enterForeground() {
 std::string Application::sceneName(eng::Scene* scene) const { return sceneClassName(scene); }
 
 eng::Node* Application::findByLayoutKey(eng::Node*, const std::string&) const { return nullptr; }
+
+eng::Rect Application::touchArea(eng::Node* node) const { return worldBox(node); }
+
+eng::Rect worldBox(const eng::Node* node) {
+    if (!node) return {};
+    const eng::Size size = node->getContentSize();
+    return node->nodeToWorldTransform().apply(eng::Rect(0, 0, size.width, size.height));
+}
 
 std::string className(const eng::Node* node) {
     if (!node) return std::string();

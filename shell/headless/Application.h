@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/base/Geometry.h"
+
 namespace eng {
 class GLView;
 class Node;
@@ -39,7 +41,13 @@ public:
     // A child named by a layout key under root (searching as deep as the game's layouts nest), or
     // null. The engine has no layout keys, so the default finds nothing.
     virtual eng::Node* findByLayoutKey(eng::Node* root, const std::string& key) const;
+    // The rectangle a finger must touch to reach the node, in design points (world space). Default:
+    // the node's content box through its transforms (worldBox()).
+    virtual eng::Rect touchArea(eng::Node* node) const;
 };
+
+// The node's content rectangle through its own and its parents' transforms, in design points.
+eng::Rect worldBox(const eng::Node* node);
 
 // The object's dynamic class name without namespaces ("eng::LayerColor" → "LayerColor").
 std::string className(const eng::Node* node);
@@ -52,7 +60,9 @@ std::string sceneClassName(eng::Scene* scene);
 // current), then releases the view.
 void shutDownRun(std::unique_ptr<Application>& app, DesktopShell* shell, eng::GLView* view);
 
-// The application the shells run.
+// The application the shells run: the game.
 std::unique_ptr<Application> createApplication();
+// The engine's demo scene instead (the runners' own tests, `hospital --demo`).
+std::unique_ptr<Application> createDemoApplication();
 
 }  // namespace hospital

@@ -1,9 +1,9 @@
-// The one place that picks what the shells run: the game's application replaces the demo here.
+// The one place that picks what the shells run: the game.
 #include "shell/headless/Application.h"
-#include "shell/headless/DemoApplication.h"
+#include "shell/headless/GameShellApplication.h"
 
 namespace hospital {
 
-std::unique_ptr<Application> createApplication() { return std::make_unique<DemoApplication>(); }
+std::unique_ptr<Application> createApplication() { return std::make_unique<GameShellApplication>(); }
 
 }  // namespace hospital

@@ -22,6 +22,8 @@ bool DemoApplication::launch() {
     return true;
 }
 
+std::unique_ptr<Application> createDemoApplication() { return std::make_unique<DemoApplication>(); }
+
 std::string DemoApplication::sceneName(eng::Scene* scene) const {
     if (scene && scene == m_demoScene) return "Demo";
     return Application::sceneName(scene);

@@ -90,11 +90,18 @@ std::vector<std::string> EventLog::texts(const std::string& type) const {
     return out;
 }
 
-bool EventLog::contains(const std::string& type, const std::string& part) const {
+bool EventLog::contains(const std::string& type, const std::string& part, size_t from) const {
     std::lock_guard<std::mutex> lock(m_mutex);
-    for (const Entry& e : m_entries)
+    for (size_t i = from; i < m_entries.size(); ++i) {
+        const Entry& e = m_entries[i];
         if (e.type == type && e.text.find(part) != std::string::npos) return true;
+    }
     return false;
+}
+
+size_t EventLog::size() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_entries.size();
 }
 
 void EventLog::clear() {

@@ -62,8 +62,10 @@ public:
     std::vector<Entry> entries() const;
     // Entries of one type, their text only.
     std::vector<std::string> texts(const std::string& type) const;
-    // True when an entry of the type has text containing part.
-    bool contains(const std::string& type, const std::string& part) const;
+    // True when an entry of the type has text containing part; from skips the entries before that index.
+    bool contains(const std::string& type, const std::string& part, size_t from = 0) const;
+    // The number of entries so far (a mark: later look-ups start there).
+    size_t size() const;
     void clear();
 
     // One entry as its JSON line (without the newline).

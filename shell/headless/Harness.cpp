@@ -22,6 +22,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/TransitionScene.h"
 #include "shell/headless/NodeFinder.h"
+#include "src/toolkit/utils/ZQUtils.h"
 
 namespace hospital {
 
@@ -67,6 +68,7 @@ bool Harness::boot(std::unique_ptr<Application> app) {
     m_installed = true;
     eng::Clock::setCurrent(&m_clock);
     eng::Random::seed(m_options.seed);
+    ZQUtils::setRunSeed(m_options.seed);
 
     m_runFolder = makeRunFolder();
     if (m_runFolder.empty()) {
@@ -140,6 +142,7 @@ void Harness::shutdown() {
     EventLog::setCurrent(nullptr);
     m_log.closeFile();
     eng::Clock::setCurrent(nullptr);
+    ZQUtils::clearRunSeed();
     eng::UserDefaults::instance().setFilePath(std::string());
     eng::FileUtils& files = eng::FileUtils::instance();
     files.setWritablePath(std::string());
@@ -173,6 +176,17 @@ void Harness::wait(double seconds) {
     if (!(seconds > 0)) return;
     const double count = std::round(seconds / frameInterval());
     step(count < 1 ? 1 : static_cast<int>(count));
+}
+
+bool Harness::waitUntil(const std::function<bool()>& done, double seconds) {
+    if (done()) return true;
+    const double count = std::round(seconds / frameInterval());
+    const int frames = count < 1 ? 1 : static_cast<int>(count);
+    for (int i = 0; i < frames; ++i) {
+        step(1);
+        if (done()) return true;
+    }
+    return false;
 }
 
 void Harness::pollScene() {
@@ -214,16 +228,23 @@ void Harness::touchUp(int id, eng::Point point) {
     queue([id, pixel] { eng::Director::getInstance()->getTouchDispatcher()->touchEnded(id, pixel.x, pixel.y); });
 }
 
-void Harness::tap(eng::Point point) {
-    m_log.input("tap " + pointText(point));
+namespace {
+std::string inputText(const char* verb, const std::string& what, eng::Point point) {
+    return std::string(verb) + " " + (what.empty() ? pointText(point) : what + " at " + pointText(point));
+}
+}  // namespace
+
+void Harness::tap(eng::Point point, const std::string& what) {
+    m_log.input(inputText("tap", what, point));
     touchDown(0, point);
     step(1);
     touchUp(0, point);
     step(1);
 }
 
-void Harness::drag(eng::Point from, eng::Point to, double seconds) {
-    m_log.input("drag " + pointText(from) + " " + pointText(to));
+void Harness::drag(eng::Point from, eng::Point to, double seconds, const std::string& what) {
+    m_log.input(what.empty() ? "drag " + pointText(from) + " " + pointText(to)
+                             : "drag " + what + " from " + pointText(from) + " to " + pointText(to));
     const double count = std::round(seconds / frameInterval());
     const int moves = count < 1 ? 1 : static_cast<int>(count);
     touchDown(0, from);
@@ -235,6 +256,48 @@ void Harness::drag(eng::Point from, eng::Point to, double seconds) {
     }
     touchUp(0, to);
     step(1);
+}
+
+void Harness::press(eng::Point point, double seconds, const std::string& what) {
+    m_log.input(inputText("press", what, point));
+    const double count = std::round(seconds / frameInterval());
+    touchDown(0, point);
+    step(count < 1 ? 1 : static_cast<int>(count));
+    touchUp(0, point);
+    step(1);
+}
+
+eng::Rect Harness::windowRect() const {
+    const eng::Director* director = eng::Director::getInstance();
+    return eng::Rect(director->getVisibleOrigin(), director->getVisibleSize());
+}
+
+bool Harness::touchPointOf(const std::string& name, eng::Point* point, std::string* why) const {
+    std::string notFound;
+    eng::Node* node = findNode(name, &notFound);
+    auto failWith = [why](const std::string& text) {
+        if (why) *why = text;
+        return false;
+    };
+    if (!node) return failWith(notFound);
+    const eng::Node* hidden = nullptr;
+    if (!NodeFinder::isShown(node, &hidden)) {
+        if (hidden == node) return failWith("found it hidden");
+        return failWith("found it under a hidden " + className(hidden) +
+                        (hidden->getTag() != eng::Node::kInvalidTag ? " #" + std::to_string(hidden->getTag()) : ""));
+    }
+    const eng::Rect area = m_app ? m_app->touchArea(node) : worldBox(node);
+    const eng::Point centre(area.getMidX(), area.getMidY());
+    if (!isInWindow(centre)) return failWith("its centre (" + pointText(centre) + ") is off the window");
+    if (point) *point = centre;
+    return true;
+}
+
+bool Harness::tapNode(const std::string& name, std::string* why) {
+    eng::Point point;
+    if (!touchPointOf(name, &point, why)) return false;
+    tap(point, name);
+    return true;
 }
 
 void Harness::pinch(eng::Point centre, float startDistance, float endDistance, double seconds) {

@@ -77,15 +77,20 @@ public:
     void step(int frames = 1);
     // As many whole frames as come nearest to the time (at least one for any positive time).
     void wait(double seconds);
+    // Runs frames until done() answers true, checked before the first frame and after each, for at most
+    // the time (as wait() counts it). False when the time ran out.
+    bool waitUntil(const std::function<bool()>& done, double seconds);
     // Frames run since boot (background frames included).
     uint64_t frames() const { return m_frames; }
     double now() const { return m_clock.now(); }
 
     // --- input, in design points (y up) ----------------------------------------------------------
-    // Down, one frame, up, one frame.
-    void tap(eng::Point point);
+    // Down, one frame, up, one frame. what names the target in the event log ("" for a bare point).
+    void tap(eng::Point point, const std::string& what = std::string());
     // Down at from, one move a frame for the duration, up at to (at least one move).
-    void drag(eng::Point from, eng::Point to, double seconds);
+    void drag(eng::Point from, eng::Point to, double seconds, const std::string& what = std::string());
+    // Down, held still for the duration (at least one frame), up, one frame.
+    void press(eng::Point point, double seconds, const std::string& what = std::string());
     // Two fingers on a horizontal line through centre, their distance going from start to end.
     void pinch(eng::Point centre, float startDistance, float endDistance, double seconds);
     void keyBack();
@@ -94,6 +99,16 @@ public:
     void touchDown(int id, eng::Point point);
     void touchMove(int id, eng::Point point);
     void touchUp(int id, eng::Point point);
+
+    // --- input on what a child sees ----------------------------------------------------------------
+    // Where a finger reaches the named node: the centre of its touch area (Application::touchArea). Fails
+    // with why when the node is missing, hidden (itself or an ancestor) or its centre is off the window.
+    bool touchPointOf(const std::string& name, eng::Point* point, std::string* why = nullptr) const;
+    // tap at touchPointOf(name); false with why, and nothing is touched.
+    bool tapNode(const std::string& name, std::string* why = nullptr);
+    // The window (what the view shows) in design points.
+    eng::Rect windowRect() const;
+    bool isInWindow(eng::Point point) const { return windowRect().containsPoint(point); }
 
     // --- lifecycle ---------------------------------------------------------------------------------
     // The application's background handler (ignored when already in the background).
@@ -115,6 +130,10 @@ public:
     eng::Image* capture();
     // capture() written as PNG (or JPEG by the extension); parent folders are made.
     bool screenshot(const std::string& path, std::string* error = nullptr);
+
+    // Since-mark look-ups in the log start at the entry after the last mark (0 before any).
+    void mark() { m_mark = m_log.size(); }
+    size_t markIndex() const { return m_mark; }
 
     EventLog& log() { return m_log; }
     const EventLog& log() const { return m_log; }
@@ -143,6 +162,7 @@ private:
     std::string m_runFolder;
     const eng::Scene* m_loggedScene = nullptr;  // only compared
     uint64_t m_frames = 0;
+    size_t m_mark = 0;
     bool m_booted = false;
     bool m_inBackground = false;
     bool m_installed = false;

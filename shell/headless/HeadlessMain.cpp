@@ -35,7 +35,7 @@ int runHeadless(const ShellOptions& options, const std::string& defaultAssetRoot
     h.settingsPath = options.settingsPath;
     h.echoLog = options.verbose;
     Harness harness(h);
-    if (!harness.boot()) {
+    if (!harness.boot(options.demo ? createDemoApplication() : nullptr)) {
         std::fprintf(stderr, "hospital: %s\n", harness.error().c_str());
         return harness.bootError() == Harness::BootError::Setup ? 2 : 3;
     }

@@ -102,11 +102,60 @@ struct LineParser {
         return true;
     }
 
+    // A node name: one word that is not a number (a number alone is half a point).
+    bool nodeWord(size_t i, const char* what, std::string& into) {
+        double ignored = 0;
+        if (parseNumber(w[i], ignored))
+            return fail(std::string(what) + ": '" + w[i] + "' is a number; a point needs X and Y");
+        into = w[i];
+        return true;
+    }
+
+    // Words [from, end) are one end of a drag: a node name or X Y (appended to cmd.numbers either way,
+    // zeros for a node, so numbers always holds x1 y1 x2 y2).
+    bool endpoint(size_t from, size_t end, std::string& node, const char* usage) {
+        if (end - from == 1) {
+            if (!nodeWord(from, "drag", node)) return false;
+            cmd.numbers.push_back(0);
+            cmd.numbers.push_back(0);
+            return true;
+        }
+        if (end - from != 2) return fail(usage);
+        return numbers(from, 2, "drag");
+    }
+
+    // "… within S" at words [i, i+1]; the limit otherwise.
+    bool within(size_t i, const char* usage) {
+        cmd.seconds = kDefaultWaitUntilSeconds;
+        if (w.size() == i) return true;
+        if (w.size() != i + 2 || w[i] != "within") return fail(std::string("usage: ") + usage);
+        if (!parseSeconds(w[i + 1], cmd.seconds) || cmd.seconds <= 0)
+            return fail("wait until: '" + w[i + 1] + "' is not a duration");
+        return true;
+    }
+
+    bool parseWaitUntil() {
+        if (w.size() >= 3 && w[2] == "scene") {
+            cmd.kind = Kind::WaitUntilScene;
+            if (w.size() < 4) return fail("usage: wait until scene NAME [within S]");
+            cmd.text = w[3];
+            return within(4, "wait until scene NAME [within S]");
+        }
+        if (w.size() >= 3 && w[2] == "node") {
+            cmd.kind = Kind::WaitUntilNode;
+            if (w.size() < 5 || w[4] != "visible") return fail("usage: wait until node NAME visible [within S]");
+            cmd.text = w[3];
+            return within(5, "wait until node NAME visible [within S]");
+        }
+        return fail("usage: wait until scene NAME | wait until node NAME visible [within S]");
+    }
+
     bool parse(const std::string& source) {
         const std::string& verb = w[0];
         if (verb == "wait") {
+            if (w.size() >= 2 && w[1] == "until") return parseWaitUntil();
             cmd.kind = Kind::Wait;
-            if (!wordCount(2, 3, "wait 2s | wait 500ms | wait 30 frames")) return false;
+            if (!wordCount(2, 3, "wait 2s | wait 1.5 | wait 500ms | wait 30 frames")) return false;
             if (w.size() == 3) {
                 if (w[2] != "frames" && w[2] != "frame" && w[2] != "s") return fail("wait: unit must be frames or s");
                 double n = 0;
@@ -119,18 +168,41 @@ struct LineParser {
                 }
                 return true;
             }
-            if (!parseSeconds(w[1], cmd.seconds) || (w[1].back() != 's'))
-                return fail("wait: '" + w[1] + "' needs a unit (2s, 500ms or 30 frames)");
+            if (!parseSeconds(w[1], cmd.seconds))
+                return fail("wait: '" + w[1] + "' is not a time (2s, 1.5, 500ms or 30 frames)");
             return true;
         }
         if (verb == "tap") {
             cmd.kind = Kind::Tap;
-            return wordCount(3, 3, "tap X Y") && numbers(1, 2, "tap");
+            if (w.size() == 2) return nodeWord(1, "tap", cmd.node);
+            return wordCount(3, 3, "tap X Y | tap NODE") && numbers(1, 2, "tap");
+        }
+        if (verb == "press") {
+            cmd.kind = Kind::Press;
+            if (w.size() == 3) {
+                if (!nodeWord(1, "press", cmd.node)) return false;
+            } else if (!wordCount(4, 4, "press X Y SECONDS | press NODE SECONDS") || !numbers(1, 2, "press")) {
+                return false;
+            }
+            if (!parseSeconds(w.back(), cmd.seconds)) return fail("press: '" + w.back() + "' is not a duration");
+            return true;
         }
         if (verb == "drag") {
             cmd.kind = Kind::Drag;
-            if (!wordCount(6, 6, "drag X1 Y1 X2 Y2 SECONDS") || !numbers(1, 4, "drag")) return false;
-            if (!parseSeconds(w[5], cmd.seconds)) return fail("drag: '" + w[5] + "' is not a duration");
+            size_t to = 0;
+            for (size_t i = 1; i < w.size(); ++i)
+                if (w[i] == "to") to = i;
+            if (to == 0) {
+                if (!wordCount(6, 6, "drag A to B SECONDS | drag X1 Y1 X2 Y2 SECONDS") || !numbers(1, 4, "drag"))
+                    return false;
+            } else {
+                // A: words 1 … to−1; B: words to+1 … size−2; then the duration.
+                const char* usage = "usage: drag A to B SECONDS (A and B each a NODE or X Y)";
+                if (w.size() < to + 3) return fail(usage);
+                if (!endpoint(1, to, cmd.node, usage) || !endpoint(to + 1, w.size() - 1, cmd.toNode, usage))
+                    return false;
+            }
+            if (!parseSeconds(w.back(), cmd.seconds)) return fail("drag: '" + w.back() + "' is not a duration");
             return true;
         }
         if (verb == "pinch") {
@@ -164,6 +236,10 @@ struct LineParser {
             if (cmd.text.empty()) return fail("usage: screenshot FILE");
             return true;
         }
+        if (verb == "mark") {
+            cmd.kind = Kind::Mark;
+            return wordCount(1, 1, "mark");
+        }
         if (verb == "quit") {
             cmd.kind = Kind::Quit;
             return wordCount(1, 1, "quit");
@@ -175,6 +251,9 @@ struct LineParser {
     bool parseExpect(const std::string& source) {
         if (w.size() < 2) return fail("usage: expect scene|node|log|sound|bridge …");
         const std::string& what = w[1];
+        const bool onEntries = what == "log" || what == "sound" || what == "bridge";
+        if (cmd.negated && !onEntries) return fail("expect no: only log, sound or bridge (not '" + what + "')");
+        if (cmd.sinceMark && !onEntries) return fail("since mark: only after a log, sound or bridge expectation");
         if (what == "scene") {
             cmd.kind = Kind::ExpectScene;
             if (!wordCount(3, 3, "expect scene NAME")) return false;
@@ -183,13 +262,21 @@ struct LineParser {
         }
         if (what == "node") {
             cmd.kind = Kind::ExpectNode;
-            if (w.size() < 4) return fail("usage: expect node NAME exists|visible|at X Y [within D]");
+            const char* usage = "expect node NAME exists|visible|hidden|on screen|off screen|at X Y [within D]";
+            if (w.size() < 4) return fail(std::string("usage: ") + usage);
             cmd.text = w[2];
-            if (w[3] == "exists" || w[3] == "visible") {
-                cmd.check = w[3] == "exists" ? ScriptCommand::NodeCheck::Exists : ScriptCommand::NodeCheck::Visible;
-                return wordCount(4, 4, "expect node NAME exists|visible");
+            using Check = ScriptCommand::NodeCheck;
+            if (w[3] == "exists" || w[3] == "visible" || w[3] == "hidden") {
+                cmd.check = w[3] == "exists" ? Check::Exists : w[3] == "visible" ? Check::Visible : Check::Hidden;
+                return wordCount(4, 4, usage);
             }
-            if (w[3] != "at") return fail("expect node: '" + w[3] + "' is not exists, visible or at");
+            if (w[3] == "on" || w[3] == "off") {
+                cmd.check = w[3] == "on" ? Check::OnScreen : Check::OffScreen;
+                if (w.size() != 5 || w[4] != "screen") return fail(std::string("usage: ") + usage);
+                return true;
+            }
+            if (w[3] != "at")
+                return fail("expect node: '" + w[3] + "' is not exists, visible, hidden, on screen, off screen or at");
             cmd.check = ScriptCommand::NodeCheck::At;
             if (w.size() != 6 && w.size() != 8) return fail("usage: expect node NAME at X Y [within D]");
             if (!numbers(4, 2, "expect node at")) return false;
@@ -231,13 +318,25 @@ ParsedScript parseScript(const std::string& text) {
         if (!raw.empty() && raw.back() == '\r') raw.pop_back();
         const std::string source = stripComment(raw);
         if (source.empty()) continue;
-        const std::vector<std::string> w = words(source);
         ScriptCommand cmd;
         cmd.line = number;
         cmd.source = source;
+        // "expect no …" and "… since mark" wrap the expectation they modify; the parser sees it bare.
+        std::string body = source;
+        std::vector<std::string> w = words(body);
+        if (w.size() >= 3 && w[0] == "expect" && w[w.size() - 2] == "since" && w.back() == "mark") {
+            cmd.sinceMark = true;
+            body = trim(body.substr(0, body.rfind("since")));
+            w = words(body);
+        }
+        if (w.size() >= 2 && w[0] == "expect" && w[1] == "no") {
+            cmd.negated = true;
+            body = "expect " + restAfter(body, 2);
+            w = words(body);
+        }
         std::string error;
         LineParser parser{cmd, w, error};
-        if (!parser.parse(source)) {
+        if (!parser.parse(body)) {
             result.error = ScriptError{number, "'" + source + "': " + error};
             result.commands.clear();
             return result;

@@ -1,18 +1,26 @@
 #pragma once
 // The headless runner's script language, one command a line:
-//   wait 2s | wait 500ms | wait 30 frames          time passes (the scene runs)
-//   tap X Y                                         design points, y up
-//   drag X1 Y1 X2 Y2 SECONDS                        e.g. 0.5 or 0.5s
-//   pinch CX CY FROM TO SECONDS                     centre, start and end finger distance
+//   wait 2s | wait 1.5 | wait 500ms | wait 30 frames   time passes (the scene runs); a bare number is seconds
+//   wait until scene NAME [within S]                   frames run until the scene shows (default 10 s)
+//   wait until node NAME visible [within S]            … until the node is found and shown
+//   tap X Y | tap NODE                                 design points, y up; a node is tapped at its centre
+//   drag A to B SECONDS                                A and B each a NODE or X Y; e.g. 0.5 or 0.5s
+//   drag X1 Y1 X2 Y2 SECONDS                           the same with four numbers
+//   press X Y SECONDS | press NODE SECONDS             down, held still, up
+//   pinch CX CY FROM TO SECONDS                        centre, start and end finger distance
 //   key back | key menu
 //   background
-//   foreground [ABSENCE]                            e.g. 31s (default 0s)
+//   foreground [ABSENCE]                               e.g. 31s (default 0s)
 //   expect scene NAME
-//   expect node NAME exists | visible | at X Y [within D]
-//   expect log TEXT | expect sound TEXT             an entry so far contains TEXT
-//   expect bridge CODE [TEXT]                       an action with that code (and text) so far
+//   expect node NAME exists | visible | hidden | on screen | off screen | at X Y [within D]
+//   expect log TEXT | expect sound TEXT                an entry so far contains TEXT
+//   expect bridge CODE [TEXT]                          an action with that code (and text) so far
+//   expect no log TEXT | no sound TEXT | no bridge CODE [TEXT]   none so far
+//   mark                                               "since mark" after a log, sound or bridge
+//                                                      expectation looks only at entries after it
 //   screenshot FILE
 //   quit
+// NODE is a name as "expect node" takes it (a path, a layout key or #tag); a word that is not a number.
 // A line whose first non-blank character is '#' is a comment, and so is the rest of a line from a
 // " # " (a '#' after a blank and before a blank or the end); "#12" is a tag, not a comment.
 // Blank lines are allowed. Parsing stops at the first bad line and says which line and why.
@@ -25,8 +33,11 @@ namespace hospital {
 struct ScriptCommand {
     enum class Kind {
         Wait,
+        WaitUntilScene,
+        WaitUntilNode,
         Tap,
         Drag,
+        Press,
         Pinch,
         KeyBack,
         KeyMenu,
@@ -37,22 +48,32 @@ struct ScriptCommand {
         ExpectLog,
         ExpectSound,
         ExpectBridge,
+        Mark,
         Screenshot,
         Quit
     };
-    enum class NodeCheck { Exists, Visible, At };
+    enum class NodeCheck { Exists, Visible, Hidden, OnScreen, OffScreen, At };
 
     Kind kind = Kind::Quit;
     int line = 0;
     std::string source;        // the command as written, without comment and outer blanks
-    double seconds = 0;        // wait, drag, pinch, foreground
+    double seconds = 0;        // wait, wait until (the limit), drag, press, pinch, foreground
     int frames = -1;           // wait counted in frames (seconds unused then)
-    std::vector<float> numbers;  // tap: x y; drag: x1 y1 x2 y2; pinch: cx cy from to; at: x y
+    std::vector<float> numbers;  // tap, press: x y; drag: x1 y1 x2 y2; pinch: cx cy from to; at: x y
     float tolerance = 0.5f;    // expect node … at
     std::string text;          // scene or node name, log/sound text, bridge text, file
     NodeCheck check = NodeCheck::Exists;
     int code = 0;              // expect bridge
+    // tap, press: the node touched; drag: the node it starts on ("" when given as numbers).
+    std::string node;
+    // drag: the node it ends on ("" when given as numbers).
+    std::string toNode;
+    bool negated = false;      // expect no log|sound|bridge
+    bool sinceMark = false;    // expect … since mark
 };
+
+// How long "wait until" waits without "within".
+inline constexpr double kDefaultWaitUntilSeconds = 10.0;
 
 struct ScriptError {
     int line = 0;

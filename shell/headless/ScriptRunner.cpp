@@ -22,6 +22,20 @@ std::string pointText(eng::Point p) {
 
 eng::Point pointAt(const std::vector<float>& n, size_t i) { return eng::Point(n[i], n[i + 1]); }
 
+std::string rectText(const eng::Rect& r) {
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, "(%.1f, %.1f, %.1f x %.1f)", static_cast<double>(r.getMinX()),
+                  static_cast<double>(r.getMinY()), static_cast<double>(r.size.width),
+                  static_cast<double>(r.size.height));
+    return buffer;
+}
+
+std::string secondsText(double seconds) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%gs", seconds);
+    return buffer;
+}
+
 }  // namespace
 
 ScriptResult ScriptRunner::run(const std::vector<ScriptCommand>& commands) {
@@ -49,11 +63,48 @@ std::string ScriptRunner::runOne(const ScriptCommand& command, bool* stop, bool*
             if (command.frames >= 0) h.step(command.frames);
             else h.wait(command.seconds);
             return {};
-        case Kind::Tap:
-            h.tap(pointAt(n, 0));
+        case Kind::WaitUntilScene: {
+            if (h.waitUntil([&] { return h.sceneName() == command.text; }, command.seconds)) return {};
+            const std::string name = h.sceneName();
+            return "waited " + secondsText(command.seconds) + ": found scene " + (name.empty() ? "(none)" : name);
+        }
+        case Kind::WaitUntilNode: {
+            std::string why;
+            auto shown = [&] {
+                eng::Node* node = h.findNode(command.text, &why);
+                const eng::Node* hidden = nullptr;
+                if (node && !NodeFinder::isShown(node, &hidden))
+                    why = hidden == node ? "found it hidden" : "found it under a hidden " + className(hidden);
+                return node && !hidden;
+            };
+            if (h.waitUntil(shown, command.seconds)) return {};
+            return "waited " + secondsText(command.seconds) + ": " + why;
+        }
+        case Kind::Tap: {
+            eng::Point p;
+            if (std::string why = target(command.node, n, 0, &p); !why.empty()) return why;
+            h.tap(p, command.node);
             return {};
-        case Kind::Drag:
-            h.drag(pointAt(n, 0), pointAt(n, 2), command.seconds);
+        }
+        case Kind::Press: {
+            eng::Point p;
+            if (std::string why = target(command.node, n, 0, &p); !why.empty()) return why;
+            h.press(p, command.seconds, command.node);
+            return {};
+        }
+        case Kind::Drag: {
+            eng::Point from, to;
+            if (std::string why = target(command.node, n, 0, &from); !why.empty()) return "from: " + why;
+            if (std::string why = target(command.toNode, n, 2, &to); !why.empty()) return "to: " + why;
+            std::string what;
+            if (!command.node.empty() || !command.toNode.empty())
+                what = (command.node.empty() ? pointText(from) : command.node) + " to " +
+                       (command.toNode.empty() ? pointText(to) : command.toNode);
+            h.drag(from, to, command.seconds, what);
+            return {};
+        }
+        case Kind::Mark:
+            h.mark();
             return {};
         case Kind::Pinch:
             h.pinch(pointAt(n, 0), n[2], n[3], command.seconds);
@@ -80,22 +131,9 @@ std::string ScriptRunner::runOne(const ScriptCommand& command, bool* stop, bool*
         case Kind::ExpectNode:
             return expectNode(command);
         case Kind::ExpectLog:
-            if (h.log().contains("log", command.text)) return {};
-            return "no log line contains it (" + std::to_string(h.log().texts("log").size()) + " lines so far)";
-        case Kind::ExpectSound: {
-            if (h.log().contains("sound", command.text)) return {};
-            const auto sounds = h.log().texts("sound");
-            return sounds.empty() ? "no sound so far" : "not among the sounds (last: " + sounds.back() + ")";
-        }
-        case Kind::ExpectBridge: {
-            int seen = 0;
-            for (const EventLog::Entry& e : h.log().entries()) {
-                if (e.type != "bridge") continue;
-                ++seen;
-                if (e.code == command.code && e.text.find(command.text) != std::string::npos) return {};
-            }
-            return "no such bridge action (" + std::to_string(seen) + " so far)";
-        }
+        case Kind::ExpectSound:
+        case Kind::ExpectBridge:
+            return expectEntries(command);
         case Kind::Screenshot: {
             std::string error;
             if (h.screenshot(command.text, &error)) return {};
@@ -107,6 +145,53 @@ std::string ScriptRunner::runOne(const ScriptCommand& command, bool* stop, bool*
             return {};
     }
     return {};
+}
+
+std::string ScriptRunner::target(const std::string& node, const std::vector<float>& numbers, size_t i,
+                                 eng::Point* point) {
+    if (!node.empty()) {
+        std::string why;
+        return m_harness.touchPointOf(node, point, &why) ? std::string() : node + ": " + why;
+    }
+    *point = pointAt(numbers, i);
+    // A finger only touches the screen.
+    if (!m_harness.isInWindow(*point)) return pointText(*point) + " is off the window";
+    return {};
+}
+
+std::string ScriptRunner::expectEntries(const ScriptCommand& command) {
+    const char* type = command.kind == Kind::ExpectLog ? "log" : command.kind == Kind::ExpectSound ? "sound" : "bridge";
+    const size_t from = command.sinceMark ? m_harness.markIndex() : 0;
+    const std::vector<EventLog::Entry> entries = m_harness.log().entries();
+    int seen = 0;
+    const EventLog::Entry* match = nullptr;
+    for (size_t i = from; i < entries.size() && !match; ++i) {
+        const EventLog::Entry& e = entries[i];
+        if (e.type != type) continue;
+        ++seen;
+        const bool codeMatches = command.kind != Kind::ExpectBridge || e.code == command.code;
+        if (codeMatches && e.text.find(command.text) != std::string::npos) match = &e;
+    }
+    const std::string when = command.sinceMark ? " since the mark" : " so far";
+    if (command.negated) {
+        if (!match) return {};
+        std::string found = "found " + std::string(type) + " ";
+        if (command.kind == Kind::ExpectBridge) found += std::to_string(match->code) + " ";
+        return found + "'" + match->text + "' at " + secondsText(match->time);
+    }
+    if (match) return {};
+    switch (command.kind) {
+        case Kind::ExpectLog:
+            return "no log line contains it (" + std::to_string(seen) + " lines" + when + ")";
+        case Kind::ExpectSound: {
+            if (seen == 0) return "no sound" + when;
+            for (size_t i = entries.size(); i-- > from;)
+                if (entries[i].type == "sound") return "not among the sounds (last: " + entries[i].text + ")";
+            return {};
+        }
+        default:
+            return "no such bridge action (" + std::to_string(seen) + when + ")";
+    }
 }
 
 std::string ScriptRunner::expectNode(const ScriptCommand& command) {
@@ -122,6 +207,20 @@ std::string ScriptRunner::expectNode(const ScriptCommand& command) {
             if (hidden == node) return "found it hidden";
             return "found it under a hidden " + className(hidden) +
                    (hidden->getTag() != eng::Node::kInvalidTag ? " #" + std::to_string(hidden->getTag()) : "");
+        }
+        case ScriptCommand::NodeCheck::Hidden: {
+            if (!NodeFinder::isShown(node)) return {};
+            return "found it shown";
+        }
+        case ScriptCommand::NodeCheck::OnScreen:
+        case ScriptCommand::NodeCheck::OffScreen: {
+            const eng::Rect box = worldBox(node);
+            const eng::Rect window = m_harness.windowRect();
+            // Touching the window's edge is not on screen: some of the box must be inside.
+            const bool meets = box.getMinX() < window.getMaxX() && window.getMinX() < box.getMaxX() &&
+                               box.getMinY() < window.getMaxY() && window.getMinY() < box.getMaxY();
+            if (meets == (command.check == ScriptCommand::NodeCheck::OnScreen)) return {};
+            return "its box " + rectText(box) + (meets ? " meets" : " is outside") + " the window " + rectText(window);
         }
         case ScriptCommand::NodeCheck::At: {
             const eng::Point at = NodeFinder::worldPosition(node);

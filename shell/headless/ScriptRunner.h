@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Geometry.h"
 #include "shell/headless/Script.h"
 
 namespace hospital {
@@ -29,6 +30,9 @@ public:
 
 private:
     std::string expectNode(const ScriptCommand& command);
+    std::string expectEntries(const ScriptCommand& command);
+    // The point a command touches: the node's touch point, or the numbers at i; "" or why it cannot.
+    std::string target(const std::string& node, const std::vector<float>& numbers, size_t i, eng::Point* point);
 
     Harness& m_harness;
     std::string m_name;

@@ -27,9 +27,9 @@ bool parseSize(const std::string& text, int& width, int& height) {
 }
 
 const char* ShellOptions::usage() {
-    return "usage: hospital [--size WxH] [--mute] [--assets DIR] [--log FILE]\n"
+    return "usage: hospital [--size WxH] [--mute] [--assets DIR] [--log FILE] [--seed N] [--demo]\n"
            "       hospital --headless --script FILE [--seed N] [--size WxH] [--log FILE] [--assets DIR]\n"
-           "                [--settings FILE] [--verbose]\n";
+           "                [--settings FILE] [--verbose] [--demo]\n";
 }
 
 bool ShellOptions::parse(const std::vector<std::string>& args, ShellOptions& out, std::string& error) {
@@ -54,6 +54,8 @@ bool ShellOptions::parse(const std::vector<std::string>& args, ShellOptions& out
             out.mute = true;
         } else if (a == "--verbose") {
             out.verbose = true;
+        } else if (a == "--demo") {
+            out.demo = true;
         } else if (a == "--script") {
             if (!value(out.script)) return false;
         } else if (a == "--log") {
@@ -76,6 +78,7 @@ bool ShellOptions::parse(const std::vector<std::string>& args, ShellOptions& out
                 return false;
             }
             out.seed = static_cast<uint32_t>(seed);
+            out.seedGiven = true;
         } else {
             error = "unknown option '" + a + "'";
             return false;

@@ -1,8 +1,9 @@
 #pragma once
 // The command line of the `hospital` executable, shared by the desktop game and the headless runner:
-//   hospital [--size WxH] [--mute] [--assets DIR] [--log FILE]
+//   hospital [--size WxH] [--mute] [--assets DIR] [--log FILE] [--seed N] [--demo]
 //   hospital --headless --script FILE [--seed N] [--size WxH] [--log FILE] [--assets DIR]
-//            [--settings FILE] [--verbose]
+//            [--settings FILE] [--verbose] [--demo]
+// --demo runs the engine's demo scene instead of the game.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@ struct ShellOptions {
     bool version = false;
     bool mute = false;
     bool verbose = false;
+    bool demo = false;
+    bool seedGiven = false;  // --seed was on the command line (headless runs are always seeded)
     int width = 1024;
     int height = 768;
     uint32_t seed = 1;

@@ -24,6 +24,15 @@ JNIEXPORT void JNICALL Java_zq_utils_ZQUtils_nativeInit(JNIEnv* /*env*/, jclass 
     hospital::jni::surfaceCreated(width, height);
 }
 
+// The shell's activity paused and resumed (on the rendering thread).
+JNIEXPORT void JNICALL Java_zq_utils_ZQUtils_nativeOnPause(JNIEnv* /*env*/, jclass /*cls*/) {
+    hospital::jni::applicationPaused();
+}
+
+JNIEXPORT void JNICALL Java_zq_utils_ZQUtils_nativeOnResume(JNIEnv* /*env*/, jclass /*cls*/) {
+    hospital::jni::applicationResumed();
+}
+
 // An answer of the shell; any thread.
 JNIEXPORT void JNICALL Java_zq_utils_ZQUtils_cppcallback(JNIEnv* env, jclass /*cls*/, jint value, jstring text,
                                                          jint action) {

@@ -193,7 +193,12 @@ public:
     static int64_t millisecond();
     static std::string getSystemYMDHMS();
     static std::string getSystemYMD();
+    // Reseeds the random numbers: from the run's seed and the number of reseeds so far when a run seed
+    // is set, else from the clock.
     static void randomize();
+    // The seed the runners give (the harness and the headless runner always, the desktop with --seed).
+    static void setRunSeed(uint32_t seed);
+    static void clearRunSeed();
     static int randomInt(int n);
     static void showScene(eng::Scene* scene, float seconds);
     static void showScene(eng::TransitionScene* transition);

@@ -88,7 +88,39 @@ std::string ZQUtils::getSystemYMD() {
     return std::string(buffer, std::strftime(buffer, sizeof buffer, "%Y%m%d", &t));
 }
 
+namespace {
+struct RunSeed {
+    bool given = false;
+    uint32_t seed = 0;
+    uint32_t reseeds = 0;
+};
+RunSeed& runSeed() {
+    static RunSeed s;
+    return s;
+}
+// Spreads (seed, n) over the whole word, so neighbouring seeds and reseeds give unrelated draws.
+uint32_t mixSeed(uint32_t seed, uint32_t n) {
+    uint32_t x = seed + 0x9E3779B9u * n;
+    x ^= x >> 16;
+    x *= 0x85EBCA6Bu;
+    x ^= x >> 13;
+    x *= 0xC2B2AE35u;
+    x ^= x >> 16;
+    return x;
+}
+}  // namespace
+
+void ZQUtils::setRunSeed(uint32_t seed) { runSeed() = RunSeed{true, seed, 0}; }
+
+void ZQUtils::clearRunSeed() { runSeed() = RunSeed{}; }
+
 void ZQUtils::randomize() {
+    RunSeed& run = runSeed();
+    if (run.given) {
+        // A seeded run: the draws follow the seed and how many scenes reseeded before, never the time.
+        eng::Random::seed(mixSeed(run.seed, ++run.reseeds));
+        return;
+    }
     // Under a virtual clock the seed follows the clock, so a headless run repeats exactly; otherwise the
     // seed is the wall time, so every launch plays differently.
     const auto* virtualClock = dynamic_cast<const eng::VirtualClock*>(&eng::Clock::current());

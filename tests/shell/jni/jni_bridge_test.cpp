@@ -182,7 +182,9 @@ TEST_F(JniBridgeTest, TheStringQueryEntryAnswersEmpty) {
 
 TEST_F(JniBridgeTest, TheSurfaceEntryLaunchesOnceThenReloadsAndAlwaysSendsAction14) {
     int launches = 0;
-    hospital::jni::setSurfaceHooks({nullptr, [&] { ++launches; }});
+    std::string lifecycle;
+    hospital::jni::setSurfaceHooks(
+        {nullptr, [&] { ++launches; }, [&] { lifecycle += "pause "; }, [&] { lifecycle += "resume "; }});
     int foregrounds = 0;
     Token token;
     eng::Ref* observer = &token;
@@ -200,6 +202,11 @@ TEST_F(JniBridgeTest, TheSurfaceEntryLaunchesOnceThenReloadsAndAlwaysSendsAction
     EXPECT_EQ(launches, 1);
     EXPECT_EQ(foregrounds, 1);
     EXPECT_EQ(takeCalls(), "void 14 ");
+
+    // The activity's pause and resume reach the application's background and foreground handlers.
+    callStatic("nativeOnPause", "()V");
+    callStatic("nativeOnResume", "()V");
+    EXPECT_EQ(lifecycle, "pause resume ");
 
     eng::NotificationCenter::instance().removeAllObservers(observer);
     hospital::jni::setSurfaceHooks({});

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The desktop game under a virtual X display: it starts, draws, answers a click on the demo's button,
-# the back and menu keys, F3, a Ctrl-drag as two fingers and F11 there and back, and quits cleanly on
-# SIGTERM.
+# The desktop under a virtual X display. The engine's demo (--demo): it starts, draws, answers a click
+# on the demo's button, the back and menu keys, F3, a Ctrl-drag as two fingers and F11 there and back,
+# and quits cleanly on SIGTERM. Then the game: the splash fades to the lobby, a click on the patient
+# goes through the hand-over to the treatment room, Escape, F1 and minimising leave it running, and it
+# quits cleanly.
 #   desktop_xvfb_test.sh HOSPITAL_EXECUTABLE WORK_DIR
 set -uo pipefail
 exe=$1
@@ -53,7 +55,7 @@ echo "display $DISPLAY"
 # leak check, so nothing can be attributed or suppressed by name: leak checking stays with the
 # in-process harness tests, which run the same scene code.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-"$exe" --size 800x600 --mute --log "$work/events.jsonl" >"$work/game.log" 2>&1 &
+"$exe" --demo --size 800x600 --mute --log "$work/events.jsonl" >"$work/game.log" 2>&1 &
 game_pid=$!
 
 wait_for 30 grep -q "first frame drawn" "$work/game.log" || fail "no frame was drawn"
@@ -113,4 +115,36 @@ game_pid=
 [ "$status" -eq 0 ] || fail "exit status $status after SIGTERM"
 grep -q "D/hospital: quit" "$work/game.log" || fail "no clean quit"
 grep -q '"type":"scene","name":"Demo"' "$work/events.jsonl" || fail "the event log has no scene entry"
-echo "PASS: drew $calls draw calls; answered the click, Escape, F1, F3, a Ctrl-drag, F11 twice and a click after it; quit cleanly"
+echo "demo: drew $calls draw calls; answered the click, Escape, F1, F3, a Ctrl-drag, F11 twice and a click after it; quit cleanly"
+
+# The game itself, as a new player meets it.
+events=$work/game-events.jsonl
+"$exe" --size 800x600 --mute --log "$events" >"$work/game.log" 2>&1 &
+game_pid=$!
+has_scene() { grep -q "\"type\":\"scene\",\"name\":\"$1\"" "$events" 2>/dev/null; }
+wait_for 30 has_scene Welcome || fail "the splash did not hand over to the lobby"
+window=$(timeout 20 xdotool search --sync --name '^Hospital' | head -n1)
+[ -n "$window" ] || fail "no window named Hospital"
+# Wait for the lobby's curtain to open, then click the patient: design (512, 344) is pixel
+# (400, 600 - 344 * 600/768) = (400, 331).
+sleep 1
+xdotool mousemove --window "$window" 400 331 click 1
+wait_for 10 has_scene Heal || fail "the click on the patient did not lead to the treatment room"
+grep -q '"type":"scene","name":"Middle"' "$events" || fail "no hand-over scene on the way"
+xdotool key Escape
+xdotool key F1
+# Without a window manager nothing minimises; taking the window off the screen and back is what
+# minimising does to it.
+xdotool windowfocus --sync "$window" 2>/dev/null
+xdotool windowunmap --sync "$window"
+wait_for 10 grep -q "D/hospital: background (minimised)" "$work/game.log" || fail "minimising did not send the game to the background"
+xdotool windowmap --sync "$window"
+wait_for 10 grep -q "D/hospital: foreground" "$work/game.log" || fail "restoring did not bring the game back"
+kill -0 "$game_pid" 2>/dev/null || fail "the game ended after the keys or minimising"
+kill -TERM "$game_pid"
+wait "$game_pid"
+status=$?
+game_pid=
+[ "$status" -eq 0 ] || fail "the game's exit status was $status after SIGTERM"
+grep -q "D/hospital: quit" "$work/game.log" || fail "the game did not quit cleanly"
+echo "PASS: the demo, and the game from the splash through the lobby and the hand-over to the treatment room; keys, minimising and quitting"

@@ -74,12 +74,12 @@ HarnessOptions options(int width = 1024, int height = 768) {
 
 TEST(Harness, TheDemoButtonAnswersATapAndNothingElseDoes) {
     Harness h(options());
-    ASSERT_TRUE(h.boot()) << h.error();
+    ASSERT_TRUE(h.boot(createDemoApplication())) << h.error();
     EXPECT_EQ(h.sceneName(), "Demo");
     EXPECT_EQ(h.log().texts("scene"), std::vector<std::string>{"Demo"});
     {
         Harness second(options());
-        EXPECT_FALSE(second.boot());
+        EXPECT_FALSE(second.boot(createDemoApplication()));
         EXPECT_EQ(second.bootError(), Harness::BootError::Setup);
     }
     EXPECT_EQ(h.sceneName(), "Demo") << "the refused harness left the running one alone";
@@ -99,9 +99,28 @@ TEST(Harness, TheDemoButtonAnswersATapAndNothingElseDoes) {
     EXPECT_EQ(eng::Director::getInstance()->getTouchDispatcher()->getActiveTouchCount(), 0u);
 }
 
+// A node is touched at the centre of what it answers to, and the log names it.
+TEST(Harness, NodesAreTappedAtTheirCentreAndTheLogNamesThem) {
+    Harness h(options(1366, 768));
+    ASSERT_TRUE(h.boot(createDemoApplication())) << h.error();
+    eng::Point point;
+    ASSERT_TRUE(h.touchPointOf("Menu/#4", &point));
+    EXPECT_NEAR(point.x, 683, 0.5);  // centred on the wider window
+    EXPECT_NEAR(point.y, 230, 0.5);
+    ASSERT_TRUE(h.tapNode("Menu/#4"));
+    EXPECT_TRUE(h.log().contains("input", "tap Menu/#4 at 683 230"));
+    EXPECT_TRUE(h.log().contains("log", "demo: tapped"));
+    std::string why;
+    const size_t before = h.log().size();
+    EXPECT_FALSE(h.tapNode("#99", &why));
+    EXPECT_EQ(why, "no node with tag 99");
+    EXPECT_FALSE(h.log().contains("input", "", before)) << "nothing is touched when the node is missing";
+    EXPECT_EQ(h.windowRect(), eng::Rect(0, 0, 1366, 768));
+}
+
 TEST(Harness, BackgroundStopsTheSceneAndTheAbsenceIsOnTheClock) {
     Harness h(options());
-    ASSERT_TRUE(h.boot()) << h.error();
+    ASSERT_TRUE(h.boot(createDemoApplication())) << h.error();
     eng::Node* rotating = h.findNode("#" + std::to_string(eng::demo::kRotatingTag));
     ASSERT_NE(rotating, nullptr);
     h.wait(0.5);
@@ -177,7 +196,7 @@ public:
 
 TEST(Harness, MessageBoxesAreAnsweredWithoutAWindow) {
     Harness h(options());
-    ASSERT_TRUE(h.boot()) << h.error();
+    ASSERT_TRUE(h.boot(createDemoApplication())) << h.error();
     ASSERT_NE(h.platformShell(), nullptr);
     h.platformShell()->addScriptedAnswer(0);
     eng::RefPtr<Asker> asker = eng::RefPtr<Asker>::adopt(new Asker());
@@ -192,7 +211,7 @@ TEST(Harness, ARunStartsFromFreshSettingsAndTheSeed) {
     uint32_t first = 0;
     for (int run = 0; run < 2; ++run) {
         Harness h(options());
-        ASSERT_TRUE(h.boot()) << h.error();
+        ASSERT_TRUE(h.boot(createDemoApplication())) << h.error();
         EXPECT_FALSE(eng::UserDefaults::instance().hasKey("runners-test")) << "run " << run;
         eng::UserDefaults::instance().setBool("runners-test", true);
         ASSERT_TRUE(eng::UserDefaults::instance().flush());
@@ -209,7 +228,7 @@ std::string statusOf(const Harness& h) {
 
 TEST(DemoScene, KeysAndTwoFingerMovesAreLoggedOncePerGesture) {
     Harness h(options());
-    ASSERT_TRUE(h.boot()) << h.error();
+    ASSERT_TRUE(h.boot(createDemoApplication())) << h.error();
     h.keyBack();
     EXPECT_EQ(statusOf(h), "Back key");
     h.keyMenu();
@@ -245,7 +264,7 @@ TEST(DemoScene, KeysAndTwoFingerMovesAreLoggedOncePerGesture) {
 
 TEST(DemoScene, TheGameButtonsAnswerAndPlayTheTapSound) {
     Harness h(options());
-    ASSERT_TRUE(h.boot()) << h.error();
+    ASSERT_TRUE(h.boot(createDemoApplication())) << h.error();
     const struct {
         int tag;
         const char* line;
@@ -285,7 +304,7 @@ TEST(DemoScene, TheGameButtonsAnswerAndPlayTheTapSound) {
 
 TEST(DemoScene, TheCurtainSlidesInAndOutOnceAndTheSprayRuns) {
     Harness h(options(1366, 768));
-    ASSERT_TRUE(h.boot()) << h.error();
+    ASSERT_TRUE(h.boot(createDemoApplication())) << h.error();
     eng::Node* curtain = h.findNode("#" + std::to_string(eng::demo::kCurtainTag));
     ASSERT_NE(curtain, nullptr);
     ASSERT_NE(dynamic_cast<eng::Sprite*>(curtain), nullptr) << "the curtain picture did not load";
@@ -321,7 +340,7 @@ TEST(DemoScene, WithoutAssetsEveryPartIsDrawnInCode) {
     HarnessOptions o = options();
     o.assetRoot = empty.string();
     Harness h(o);
-    ASSERT_TRUE(h.boot()) << h.error();
+    ASSERT_TRUE(h.boot(createDemoApplication())) << h.error();
     using namespace eng::demo;
     for (int tag = kBackgroundTag; tag <= kCurtainTag; ++tag)
         EXPECT_NE(h.findNode("#" + std::to_string(tag)), nullptr) << "part " << tag;
@@ -345,6 +364,7 @@ TEST(HeadlessRunner, ScreenshotsHaveTheViewSizeAndShowTheDemo) {
         std::ofstream(script) << "wait 5 frames\nexpect scene Demo\nscreenshot " << shot.string() << "\n";
         ShellOptions o;
         o.headless = true;
+        o.demo = true;
         o.script = script.string();
         o.width = width;
         o.height = height;
@@ -374,19 +394,44 @@ TEST(HeadlessRunner, ExitStatusAndMessageForEachOutcome) {
     };
     const Case cases[] = {
         {"tap 512 230\nexpect log demo: tapped\nquit\nexpect scene Nowhere\n", 0, "passed"},
-        {"wait 2 frames\n\n# comment\ntap 512\nquit\n", 2, ":4: bad line: 'tap 512': usage: tap X Y"},
+        {"wait 2 frames\n\n# comment\ntap 512\nquit\n", 2, ":4: bad line: 'tap 512': tap: '512' is a number"},
         {"wait 1s\nexpect scene Welcome\n", 1, ":2: expect scene Welcome: found scene Demo"},
         {"expect node #99 exists\n", 1, ":1: expect node #99 exists: no node with tag 99"},
         {"expect node Menu/#4 at 10 10\n", 1, "found it at (512.0, 230.0)"},
         {"tap 20 20\nexpect log demo: tapped\n", 1, "no log line contains it"},
         {"foreground\n", 1, "not in the background"},
         {"screenshot /proc/forbidden/x.png\n", 2, "cannot write"},
+        // What a child can touch: only what is there, shown and inside the window.
+        {"tap Menu/#4\nexpect log demo: tapped\n", 0, "passed"},
+        {"press Menu/#4 0.3\nexpect log demo: tapped\n", 0, "passed"},
+        {"tap #99\n", 1, ":1: tap #99: #99: no node with tag 99"},
+        {"wait 3s\ntap #17\n", 1, "tap #17: #17: found it hidden"},
+        {"tap #17\n", 1, "is off the window"},  // the curtain waits above the window
+        {"drag Menu/#4 to #17 0.2\n", 1, "to: #17: its centre"},
+        {"tap 2000 100\n", 1, "(2000.0, 100.0) is off the window"},
+        {"expect node #17 off screen\nexpect node #4 on screen\nwait 1.2s\nexpect node #17 on screen\n", 0,
+         "passed"},
+        {"expect node #17 on screen\n", 1, "is outside the window"},
+        {"wait 3s\nexpect node #17 hidden\n", 0, "passed"},
+        {"expect node #4 hidden\n", 1, "found it shown"},
+        {"wait until node #17 visible\nwait until scene Demo\n", 0, "passed"},
+        {"wait until scene Welcome within 0.5s\n", 1, "waited 0.5s: found scene Demo"},
+        {"wait until node #99 visible within 0.2\n", 1, "waited 0.2s: no node with tag 99"},
+        {"wait 3s\nwait until node #17 visible within 0.2\n", 1, "waited 0.2s: found it hidden"},
+        // A mark: what happened before it does not count after it.
+        {"mark\nexpect no log demo: tapped since mark\ntap 512 230\nexpect log demo: tapped since mark\n"
+         "mark\nexpect no log demo: tapped since mark\nexpect log demo: tapped\n",
+         0, "passed"},
+        {"tap 512 230\nmark\nexpect log demo: tapped since mark\n", 1, "since the mark"},
+        {"tap 512 230\nexpect no log demo: tapped\n", 1, "found log 'demo: tapped' at"},
+        {"expect no bridge 14\n", 0, "passed"},
     };
     for (const Case& c : cases) {
         const fs::path script = scratch("case.script");
         std::ofstream(script) << c.script;
         ShellOptions o;
         o.headless = true;
+        o.demo = true;
         o.script = script.string();
         ::testing::internal::CaptureStderr();
         const int status = runHeadless(o, HOSPITAL_ASSET_ROOT);
@@ -396,6 +441,7 @@ TEST(HeadlessRunner, ExitStatusAndMessageForEachOutcome) {
     }
     ShellOptions missing;
     missing.headless = true;
+    missing.demo = true;
     missing.script = scratch("does-not-exist.script").string();
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(runHeadless(missing, HOSPITAL_ASSET_ROOT), 2);

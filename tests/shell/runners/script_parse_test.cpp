@@ -101,11 +101,11 @@ TEST(ScriptParse, BadLinesSayWhereAndWhat) {
     const Case cases[] = {
         {"jump 3", "unknown command 'jump'"},
         {"wait", "usage: wait"},
-        {"wait 2", "needs a unit"},
-        {"wait -1s", "needs a unit"},
+        {"wait -1s", "is not a time"},
+        {"wait soon", "is not a time"},
         {"wait 2.5 frames", "whole number"},
         {"wait 3 hours", "unit must be"},
-        {"tap 1", "usage: tap X Y"},
+        {"tap 1", "is a number; a point needs X and Y"},
         {"tap 1 y", "'y' is not a number"},
         {"tap 1 nan", "is not a number"},
         {"tap 1 2 3", "usage: tap X Y"},
@@ -119,7 +119,7 @@ TEST(ScriptParse, BadLinesSayWhereAndWhat) {
         {"expect weather sunny", "not scene, node"},
         {"expect scene", "usage: expect scene"},
         {"expect node #4", "usage: expect node"},
-        {"expect node #4 shiny", "not exists, visible or at"},
+        {"expect node #4 shiny", "is not exists, visible, hidden, on screen, off screen or at"},
         {"expect node #4 at 1", "usage: expect node NAME at"},
         {"expect node #4 at 1 2 near 3", "should be within"},
         {"expect log", "usage: expect log"},
@@ -134,6 +134,122 @@ TEST(ScriptParse, BadLinesSayWhereAndWhat) {
         EXPECT_NE(parsed.error->message.find(c.message), std::string::npos) << c.line << " → " << parsed.error->message;
         EXPECT_NE(parsed.error->message.find(c.line), std::string::npos) << "the message quotes the line";
         EXPECT_TRUE(parsed.commands.empty()) << "nothing of a bad script runs";
+    }
+}
+
+// Commands that name what a child sees: nodes as targets, waiting for something to show, marks.
+TEST(ScriptParse, NodeTargetsWaitsUntilAndMarks) {
+    using Check = ScriptCommand::NodeCheck;
+    struct Case {
+        const char* line;
+        Kind kind;
+        std::string node, toNode;
+        std::vector<float> numbers;
+        double seconds;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"wait 1.5", Kind::Wait, "", "", {}, 1.5, ""},
+        {"tap SpritePatient", Kind::Tap, "SpritePatient", "", {}, 0, ""},
+        {"tap Welcome/#11/door", Kind::Tap, "Welcome/#11/door", "", {}, 0, ""},
+        {"press #3103 0.5", Kind::Press, "#3103", "", {}, 0.5, ""},
+        {"press 10 20 1s", Kind::Press, "", "", {10, 20}, 1.0, ""},
+        {"drag tool to patient 0.5", Kind::Drag, "tool", "patient", {0, 0, 0, 0}, 0.5, ""},
+        {"drag tool to 600 300 0.25s", Kind::Drag, "tool", "", {0, 0, 600, 300}, 0.25, ""},
+        {"drag 1 2 to #7 1", Kind::Drag, "", "#7", {1, 2, 0, 0}, 1.0, ""},
+        {"drag 1 2 to 3 4 1", Kind::Drag, "", "", {1, 2, 3, 4}, 1.0, ""},
+        {"wait until scene Heal", Kind::WaitUntilScene, "", "", {}, kDefaultWaitUntilSeconds, "Heal"},
+        {"wait until scene Welcome within 1s", Kind::WaitUntilScene, "", "", {}, 1.0, "Welcome"},
+        {"wait until node #3103 visible within 500ms", Kind::WaitUntilNode, "", "", {}, 0.5, "#3103"},
+        {"mark", Kind::Mark, "", "", {}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        const ScriptCommand cmd = parseOne(c.line);
+        EXPECT_EQ(cmd.kind, c.kind) << c.line;
+        EXPECT_EQ(cmd.node, c.node) << c.line;
+        EXPECT_EQ(cmd.toNode, c.toNode) << c.line;
+        EXPECT_EQ(cmd.numbers, c.numbers) << c.line;
+        EXPECT_DOUBLE_EQ(cmd.seconds, c.seconds) << c.line;
+        EXPECT_EQ(cmd.text, c.text) << c.line;
+    }
+
+    struct CheckCase {
+        const char* line;
+        Check check;
+    };
+    for (const CheckCase& c : {CheckCase{"expect node #4 hidden", Check::Hidden},
+                               CheckCase{"expect node #4 on screen", Check::OnScreen},
+                               CheckCase{"expect node a/b off screen", Check::OffScreen}}) {
+        const ScriptCommand cmd = parseOne(c.line);
+        EXPECT_EQ(cmd.kind, Kind::ExpectNode) << c.line;
+        EXPECT_EQ(cmd.check, c.check) << c.line;
+    }
+
+    struct EntryCase {
+        const char* line;
+        Kind kind;
+        bool negated, sinceMark;
+        int code;
+        std::string text;
+    };
+    const EntryCase entries[] = {
+        {"expect no bridge 31", Kind::ExpectBridge, true, false, 31, ""},
+        {"expect bridge 31 since mark", Kind::ExpectBridge, false, true, 31, ""},
+        {"expect no bridge 21 ,1, since mark", Kind::ExpectBridge, true, true, 21, ",1,"},
+        {"expect no sound transition", Kind::ExpectSound, true, false, 0, "transition"},
+        {"expect log Middle: room 2 since mark", Kind::ExpectLog, false, true, 0, "Middle: room 2"},
+        {"expect no log since", Kind::ExpectLog, true, false, 0, "since"},
+    };
+    for (const EntryCase& c : entries) {
+        const ScriptCommand cmd = parseOne(c.line);
+        EXPECT_EQ(cmd.kind, c.kind) << c.line;
+        EXPECT_EQ(cmd.negated, c.negated) << c.line;
+        EXPECT_EQ(cmd.sinceMark, c.sinceMark) << c.line;
+        EXPECT_EQ(cmd.code, c.code) << c.line;
+        EXPECT_EQ(cmd.text, c.text) << c.line;
+        EXPECT_EQ(cmd.source, c.line) << "the source keeps the whole line";
+    }
+}
+
+TEST(ScriptParse, BadNodeTargetsWaitsAndMarks) {
+    struct Case {
+        const char* line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"tap 12", "is a number"},
+        {"tap a b", "'a' is not a number"},
+        {"press #4", "usage: press"},
+        {"press #4 soon", "not a duration"},
+        {"press 1 2", "is a number"},
+        {"drag a to b", "usage: drag A to B"},
+        {"drag to b 1", "usage: drag A to B"},
+        {"drag a to 1", "usage: drag A to B"},
+        {"drag a b c to d 1", "usage: drag A to B"},
+        {"drag 5 to b 1", "is a number"},
+        {"drag a to b later", "not a duration"},
+        {"wait until", "usage: wait until"},
+        {"wait until dawn", "usage: wait until"},
+        {"wait until scene", "usage: wait until scene"},
+        {"wait until scene Heal within", "usage: wait until scene"},
+        {"wait until scene Heal within 0s", "not a duration"},
+        {"wait until scene Heal after 2s", "usage: wait until scene"},
+        {"wait until node #4", "usage: wait until node"},
+        {"wait until node #4 shown", "usage: wait until node"},
+        {"expect node #4 on", "usage: expect node"},
+        {"expect node #4 off the screen", "usage: expect node"},
+        {"expect no scene Heal", "expect no: only log, sound or bridge"},
+        {"expect no node #4 visible", "expect no: only log, sound or bridge"},
+        {"expect scene Heal since mark", "since mark: only after"},
+        {"expect no bridge", "usage: expect bridge"},
+        {"expect no", "usage: expect"},
+        {"mark here", "usage: mark"},
+    };
+    for (const Case& c : cases) {
+        const ParsedScript parsed = parseScript(std::string("wait 1s\n") + c.line + "\nquit\n");
+        ASSERT_TRUE(parsed.error) << c.line;
+        EXPECT_EQ(parsed.error->line, 2) << c.line;
+        EXPECT_NE(parsed.error->message.find(c.message), std::string::npos) << c.line << " → " << parsed.error->message;
     }
 }
 
@@ -154,12 +270,18 @@ TEST(ShellOptionsParse, FormsAndRefusals) {
     EXPECT_EQ(o.assetRoot, "/a");
     EXPECT_EQ(o.settingsPath, "s.plist");
     EXPECT_TRUE(o.verbose && o.mute);
+    EXPECT_TRUE(o.seedGiven);
+    EXPECT_FALSE(o.demo);
 
     ShellOptions desktop;
     ASSERT_TRUE(ShellOptions::parse({}, desktop, error));
     EXPECT_FALSE(desktop.headless);
     EXPECT_EQ(desktop.width, 1024);
     EXPECT_EQ(desktop.height, 768);
+    EXPECT_FALSE(desktop.seedGiven) << "the desktop is seeded from the clock unless told";
+    ShellOptions demo;
+    ASSERT_TRUE(ShellOptions::parse({"--demo"}, demo, error));
+    EXPECT_TRUE(demo.demo);
 
     const std::vector<std::vector<std::string>> refused = {
         {"--headless"},                       // no script

@@ -12,6 +12,8 @@ public final class ZQUtils {
     }
 
     public static native void nativeInit(int width, int height);
+    public static native void nativeOnPause();
+    public static native void nativeOnResume();
     public static native void cppcallback(int value, String text, int action);
     public static native String javaActionRetString(int query);
 
