@@ -6,7 +6,7 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/platform/EglGLView.h"
 #include "engine/render/Image.h"
-#include "engine/render/SceneRenderer.h"
+#include "engine/scene/SceneRenderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/LayerColor.h"

@@ -400,8 +400,8 @@ TEST(SceneAssets, MenuFixturesGoodAndBad)
     pugi::xml_document good, broken, bare;
     ASSERT_TRUE(good.load_file((kRoot / "test/menu/menu.plist").c_str()));
     EXPECT_STREQ(good.child("plist").child("dict").child("key").text().get(), "menuItems");
-    ASSERT_TRUE(fs::is_regular_file(kRoot / "test/menu/malformed.plist"));
-    EXPECT_FALSE(broken.load_file((kRoot / "test/menu/malformed.plist").c_str())) << "must not parse";
+    ASSERT_TRUE(fs::is_regular_file(kRoot / "test/menu/bad/malformed.plist"));
+    EXPECT_FALSE(broken.load_file((kRoot / "test/menu/bad/malformed.plist").c_str())) << "must not parse";
     ASSERT_TRUE(bare.load_file((kRoot / "test/menu/nomenu.plist").c_str()));
     for (pugi::xml_node key = bare.child("plist").child("dict").child("key"); key; key = key.next_sibling("key")) {
         EXPECT_STRNE(key.text().get(), "menuItems");

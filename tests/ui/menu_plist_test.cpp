@@ -100,7 +100,7 @@ TEST_P(BadMenuPList, AnswersAsAnEmptyMenuWithALogLine) {
 INSTANTIATE_TEST_SUITE_P(
     Files, BadMenuPList,
     ::testing::Values(
-        BadCase{"Malformed", HOSPITAL_ASSET_ROOT, "test/menu/malformed.plist", "cannot read test/menu/malformed.plist"},
+        BadCase{"Malformed", HOSPITAL_ASSET_ROOT, "test/menu/bad/malformed.plist", "cannot read test/menu/bad/malformed.plist"},
         BadCase{"WithoutMenuItems", HOSPITAL_ASSET_ROOT, "test/menu/nomenu.plist", "no \"menuItems\" array"},
         BadCase{"RootIsAnArray", HOSPITAL_TEST_DATA, "ui/menu/array_root.plist", "the root is not a dictionary"},
         BadCase{"Missing", HOSPITAL_ASSET_ROOT, "test/menu/none.plist", "cannot read test/menu/none.plist"},

@@ -1,7 +1,7 @@
 // Every layout document the asset generator makes (a property list with "subSprite" or "rects") is
 // read by the layout reader, and every picture it names exists and decodes, so no scene can ship a
-// layout that fails or names a missing picture. The refused fixtures under test/layout/bad/ are left
-// out (the layout test checks that they are refused).
+// layout that fails or names a missing picture. Fixtures meant to be refused live in a "bad" folder
+// (test/layout/bad/, test/menu/bad/) and are left out: their own tests check that they are refused.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,7 +30,7 @@ TEST(LayoutAssets, EveryGeneratedLayoutReadsAndNamesPicturesThatDecode) {
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         if (!entry.is_regular_file() || entry.path().extension() != ".plist") continue;
         const std::string name = fs::relative(entry.path(), root).generic_string();
-        if (name.rfind("test/layout/bad/", 0) == 0) continue;
+        if (name.rfind("test/", 0) == 0 && name.find("/bad/") != std::string::npos) continue;
         std::optional<eng::Value> value = eng::PropertyList::readFile(name);
         ASSERT_TRUE(value.has_value()) << name;
         if (!value->isDictionary() || !ZQPListDocument::isLayoutDictionary(value->asValueMap())) continue;
