@@ -397,3 +397,31 @@ TEST(TreatmentAssets, FixtureLayoutHasSpotsAndACorrectRectangle)
     EXPECT_LE(spots[1].x - (spots[0].x + spots[0].w), 40);
     EXPECT_FALSE((Rect{spots[0].x - 40, spots[0].y - 40, 200, 140}.overlaps(spots[2])));
 }
+
+// The sounds the room, the frame, the completion and the spray game play, and none that would change
+// which voice line is chosen.
+TEST(TreatmentAssets, SoundsExist)
+{
+    REQUIRE_TREE();
+    std::vector<std::string> sounds = {
+        "sound/disease/x_ray_on.mp3", "sound/patient/x_ray.mp3", "sound/transition.mp3", "sound/button.mp3",
+        "sound/disease/victory.mp3", "sound/disease/treat_over.mp3", "sound/disease/cough.mp3",
+        "sound/disease/Breath_freshener.mp3", "sound/background2.mp3", "sound/dub/32_n.mp3",
+        "sound/dub/15_n_b.mp3", "sound/dub/15_n_g.mp3"};
+    for (const char* sex : {"b", "g"}) {
+        for (const char* n : {"1", "2"}) {
+            sounds.push_back(std::string("sound/dub/33_p_") + sex + "_" + n + "_r.mp3");
+        }
+    }
+    const char* keys[] = {"boy", "girl", "vampire", "saucerman", "dragon"};
+    for (const char* key : keys) {
+        for (const char* kind : {"_haha", "_pain"}) {
+            sounds.push_back(std::string("sound/patient/") + key + "/" + key + kind + ".mp3");
+        }
+    }
+    for (const std::string& path : sounds) {
+        EXPECT_TRUE(fs::is_regular_file(kRoot / path) && fs::file_size(kRoot / path) > 0) << path;
+    }
+    // an unsexed opening line would be chosen before "15_n_b" / "15_n_g" and is registered by no list
+    EXPECT_FALSE(fs::exists(kRoot / "sound/dub/15_n.mp3"));
+}
