@@ -4,8 +4,12 @@
 
 namespace eng {
 
+// The byte colours have constructors (not only aggregate initialisation), so Color4B(0, 0, 0, 0) reads
+// the same to every compiler the project builds with.
 struct Color3B {
     uint8_t r = 255, g = 255, b = 255;
+    constexpr Color3B() = default;
+    constexpr Color3B(uint8_t pr, uint8_t pg, uint8_t pb) : r(pr), g(pg), b(pb) {}
     constexpr bool operator==(const Color3B&) const = default;
     static constexpr Color3B white() { return {255, 255, 255}; }
     static constexpr Color3B black() { return {0, 0, 0}; }
@@ -13,6 +17,8 @@ struct Color3B {
 
 struct Color4B {
     uint8_t r = 255, g = 255, b = 255, a = 255;
+    constexpr Color4B() = default;
+    constexpr Color4B(uint8_t pr, uint8_t pg, uint8_t pb, uint8_t pa) : r(pr), g(pg), b(pb), a(pa) {}
     constexpr bool operator==(const Color4B&) const = default;
 };
 

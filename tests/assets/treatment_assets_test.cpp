@@ -286,6 +286,10 @@ TEST(TreatmentAssets, FaceFamilySurvivesTheFaceRules)
         if (entry.path().extension() != ".plist") {
             continue;
         }
+        // Fixtures meant to be refused live in a "bad" folder.
+        if (entry.path().generic_string().find("/bad/") != std::string::npos) {
+            continue;
+        }
         Layout layout = readLayout(entry.path());
         const Child* face = layout.find("expression");
         if (!face) {
