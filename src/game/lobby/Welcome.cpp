@@ -154,7 +154,6 @@ bool Welcome::init() {
 
 void Welcome::onEnterTransitionDidFinish() {
     eng::Layer::onEnterTransitionDidFinish();
-    const eng::Size win = eng::Director::getInstance()->getWinSize();
     if (s_titleShowing) {
         if (ZQSprite* begin = m_building ? m_building->getSubSpriteByKey("begin") : nullptr) {
             begin->runAction(eng::Spawn::create(eng::Show::create(), eng::FadeIn::create(0.25f),
@@ -175,7 +174,6 @@ void Welcome::onEnterTransitionDidFinish() {
             onCurtainMoveEnd();
         }
     }
-    (void)win;
     eng::log("ZQUtils", "%s: %s", "onEnterTransitionDidFinish", "removeUnusedTextures...");
     eng::TextureCache::getInstance()->removeUnusedTextures();
 }
