@@ -347,13 +347,13 @@ TEST_F(ArrivalsTest, MissingArrivalAssetsLeaveAWorkingLobby) {
     const fs::path assets = HOSPITAL_ASSET_ROOT;
     const std::set<std::string> missing = {"welcome/car.plist", "welcome/airplane/airplane.plist",
                                            "model/small/001.png", "model/small/002.png", "model/small/003.png"};
-    // A copy of the asset folder made of links, without the missing files.
+    // A copy of the asset folder without the missing files (the file reader keeps to the root: no links).
     for (auto it = fs::recursive_directory_iterator(assets); it != fs::recursive_directory_iterator(); ++it) {
         const fs::path rel = fs::relative(it->path(), assets);
         if (it->is_directory()) {
             fs::create_directories(root / rel);
         } else if (!missing.count(rel.generic_string())) {
-            fs::create_symlink(it->path(), root / rel);
+            fs::copy_file(it->path(), root / rel);
         }
     }
     boot(root.string());
@@ -363,6 +363,10 @@ TEST_F(ArrivalsTest, MissingArrivalAssetsLeaveAWorkingLobby) {
     EXPECT_EQ(w->getAirplane(), nullptr);
     EXPECT_TRUE(h().log().contains("log", "initCar"));
     EXPECT_TRUE(h().log().contains("log", "initAirplane"));
+    ASSERT_NE(w->getBuilding(), nullptr);
+    dragFloor(true);
+    EXPECT_FLOAT_EQ(w->getLobbyLayer()->getPositionY(), kStreet);
+    dragFloor(false);
     for (int i = 0; i < 4; ++i) dragFloor(false);
     EXPECT_FLOAT_EQ(w->getLobbyLayer()->getPositionY(), -4 * H);
     for (int i = 0; i < 4; ++i) dragFloor(true);
