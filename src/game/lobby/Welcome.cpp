@@ -480,7 +480,7 @@ void Welcome::onInfoDialogClick(eng::Node* node, void*) {
         case 2: {
             ZQUtils::playEffect("button");
             const std::string text = settings.get("supportMailTo") + "|" + settings.get("supportMailSubject") +
-                                     ZQUtils::javaActionRetString(18);
+                                     ZQUtils::callaction_retstr(18, "");
             ZQUtils::callaction_void(2, text.c_str());
             break;
         }
