@@ -125,7 +125,6 @@ void Welcome::creatRoomPatient() {
         const int model = randomModel(*room.lastModel);
         if (model < 0) continue;
         *room.lastModel = model;
-        if (!m_building) continue;  // no building to sit in; logged where it failed
         SpritePatient* patient = SpritePatient::create(ZQUtils::createFileName("model/small/", model + 1, 3, ".png"));
         if (!patient) continue;
         patient->setRoomType(room.roomType);
@@ -135,7 +134,16 @@ void Welcome::creatRoomPatient() {
         patient->touchPriority = -8;
         patient->swallowTouches = true;
         patient->setOnClick(this, &Welcome::gotoHealScene);
-        m_building->addChild(patient, kZRoomPatient);
+        if (m_building) {
+            m_building->addChild(patient, kZRoomPatient);
+        } else if (m_lobby) {
+            // No building: the patient still waits on its floor, where the building would have put it.
+            const eng::Size win = winSize();
+            patient->setPosition(room.place + eng::Point(win.width / 2 - 512, -768));
+            m_lobby->addChild(patient, kZRoomPatient);
+        } else {
+            continue;
+        }
         m_roomPatients[i] = patient;
     }
 }
