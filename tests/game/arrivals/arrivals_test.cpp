@@ -61,7 +61,9 @@ protected:
         eng::Director::getInstance()->replaceScene(Welcome::scene());
         h().step(2);
         Welcome* w = welcome();
-        if (w && !title) EXPECT_TRUE(h().waitUntil([&] { return w->isReady(); }, 2.0));
+        if (w && !title) {
+            EXPECT_TRUE(h().waitUntil([&] { return w->isReady(); }, 2.0));
+        }
         return w;
     }
     Welcome* welcome() {
@@ -226,7 +228,9 @@ TEST_F(ArrivalsTest, AmbulanceDrivesInParksAndResetsWhenTheChildLeavesMidDrive) 
     EXPECT_EQ(car->getPosition(), eng::Point(-512, -H));
     EXPECT_EQ(wheel->numberOfRunningActions(), 0u);
     for (eng::Node* child : car->getChildren())
-        if (auto* ani = dynamic_cast<ZQSpriteAni*>(child)) EXPECT_EQ(ani->getActionByTag(ZQSpriteAni::kAnimationTag), nullptr);
+        if (auto* ani = dynamic_cast<ZQSpriteAni*>(child)) {
+            EXPECT_EQ(ani->getActionByTag(ZQSpriteAni::kAnimationTag), nullptr);
+        }
 
     // The next street settle drives in from the start at one turn's speed: 30° per 0.1 s.
     dragFloor(true);
