@@ -1,6 +1,8 @@
 #include "shell/headless/GameShellApplication.h"
 
 #include "engine/scene/Node.h"
+#include "src/game/common/SpritePatient.h"
+#include "src/game/lobby/Welcome.h"
 #include "src/game/minigames/base/DiseaseBase.h"
 #include "src/game/minigames/base/Hand.h"
 #include "src/toolkit/base/ZQBase.h"
@@ -29,6 +31,15 @@ T* findFirst(eng::Node* node) {
     return nullptr;
 }
 
+// "ward1" … "ward3": the lobby's ward patients, which code adds to the building without a key.
+eng::Node* findWardPatient(eng::Node* node, int room) {
+    if (auto* welcome = dynamic_cast<Welcome*>(node)) return welcome->getRoomPatient(room);
+    for (eng::Node* child : node->getChildren()) {
+        if (eng::Node* found = findWardPatient(child, room)) return found;
+    }
+    return nullptr;
+}
+
 // The mini-game's tool: the one its hand holds, or the one that was taken out and is being dragged.
 eng::Node* findTool(eng::Node* root) {
     Hand* hand = findFirst<Hand>(root);
@@ -42,6 +53,8 @@ eng::Node* findTool(eng::Node* root) {
 
 eng::Node* GameShellApplication::findByLayoutKey(eng::Node* root, const std::string& key) const {
     if (!root) return nullptr;
+    if (key.size() == 5 && key.starts_with("ward") && key[4] >= '1' && key[4] <= '3')
+        return findWardPatient(root, key[4] - '1');
     if (eng::Node* found = findKeyDeep(root, key)) return found;
     // Script names of the treatment frame.
     if (key == "hand") return findFirst<Hand>(root);

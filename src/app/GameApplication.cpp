@@ -21,6 +21,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     // Every launch starts from the initial game state, also a second one in the same process.
     resetGameState();
     Common::reset();
+    ZQUtils::resetClickTimes();  // the patient gate: a tap of an earlier launch must not hold this one back
     Welcome::setTitleShowing(true);  // the first lobby of a run opens with its title
     skel::installEngineTextureLoader();
 

@@ -159,7 +159,7 @@ TEST_F(GamePlayTest, AShortAbsenceIsOnlyLoggedAndALongOneBringsTheInterstitialAn
     EXPECT_EQ(countCode(actions, 31), 1);
 }
 
-// The road through the title and the stand-ins: the lobby's patient, the hand-over, the treatment room and back.
+// The road through the title and a ward patient: the hand-over, the stand-in treatment room and back.
 TEST_F(GamePlayTest, ATreatmentKeepsItsSoundsAcrossTheBackgroundAndTheBackButtonReturnsToTheLobby) {
     Harness h(gameOptions());
     ASSERT_TRUE(h.boot()) << h.error();
@@ -168,9 +168,15 @@ TEST_F(GamePlayTest, ATreatmentKeepsItsSoundsAcrossTheBackgroundAndTheBackButton
     std::string why;
     ASSERT_TRUE(h.tapNode("begin", &why)) << why;
     h.wait(4.3);  // the ride to the roof and back
-    ASSERT_TRUE(h.tapNode("SpritePatient", &why)) << why;
+    // Down to the second ward room, the ENT patient.
+    for (int i = 0; i < 2; ++i) {
+        h.drag(eng::Point(512, 600), eng::Point(512, 300), 0.3);
+        h.wait(0.3);
+    }
+    const std::string model = std::to_string(g_lastEntModelIndex), sex = g_lastEntModelIndex == 1 ? "2" : "1";
+    ASSERT_TRUE(h.tapNode("ward2", &why)) << why;
     ASSERT_TRUE(h.waitUntil([&] { return h.sceneName() == "Heal"; }, 2.0));
-    EXPECT_TRUE(h.log().contains("log", "Middle: room 2 model 0 disease -1 sex 1 jump 2 complete 2"));
+    EXPECT_TRUE(h.log().contains("log", "Middle: room 2 model " + model + " disease -1 sex " + sex + " jump 2 complete 2"));
     EXPECT_TRUE(h.log().contains("sound", "playEffect sound/transition.mp3"));
     ASSERT_TRUE(g_clickSprite);
     EXPECT_EQ(g_clickSprite->getDiseaseIndex(), 13) << "the first ENT patient of the run";
@@ -184,7 +190,7 @@ TEST_F(GamePlayTest, ATreatmentKeepsItsSoundsAcrossTheBackgroundAndTheBackButton
     h.wait(0.6);
     ASSERT_TRUE(h.tapNode("#3103", &why)) << why;
     ASSERT_TRUE(h.waitUntil([&] { return settled(h, "Welcome"); }, 2.0));
-    EXPECT_TRUE(h.log().contains("log", "Middle: room 2 model 0 disease 13 sex 1 jump 1 complete 2"));
+    EXPECT_TRUE(h.log().contains("log", "Middle: room 2 model " + model + " disease 13 sex " + sex + " jump 1 complete 2"));
     h.wait(0.6);
     EXPECT_FALSE(g_clickSprite) << "the lobby lets the record go when its curtain has opened";
     EXPECT_EQ(ZQUtils::getEffectCount(), 73) << "a hand-over to the lobby registers nothing";
