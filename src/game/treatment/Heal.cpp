@@ -67,6 +67,20 @@ eng::Scene* Heal::scene() {
 
 Heal* Heal::create() { return eng::createAutoreleased<Heal>(); }
 
+void Heal::startDirectly(int roomType, int disease, int modelIndex) {
+    SpritePatient* record = SpritePatient::create();
+    if (!record) return;
+    record->setRoomType(static_cast<ClickSpriteType>(roomType));
+    record->setDiseaseIndex(disease);
+    record->setModelIndex(modelIndex);
+    record->setModelSex(modelIndex == 1 ? MODEL_SEX_GIRL : MODEL_SEX_BOY);
+    record->setJumpType(JUMP_TO_HEAL);
+    record->setCompleteState(COMPLETE_NONE);
+    g_clickSprite = record;
+    eng::log(kTag, "Heal: a treatment started directly: room %d disease %d model %d", roomType, disease, modelIndex);
+    eng::Director::getInstance()->replaceScene(Middle::scene());
+}
+
 bool Heal::init() {
     if (!eng::Layer::init()) return false;
     const eng::Size win = windowSize();
@@ -105,6 +119,8 @@ bool Heal::init() {
 
     if (m_roomType == CLICK_MEDICINE_ROOM) buildMedicineRoom();
     createChild();
+    // No x-ray for 23 and 24, nor for a room without a mini-game.
+    if (!getMiniGame() || m_diseaseIndex > 22) hideXray();
 
     if (!m_background->isSpriteLoaded()) m_background->loadSpriteTexture(false);
     return true;
@@ -154,16 +170,17 @@ void Heal::createChild() {
         return;
     }
     m_begin = entry->begin;
-    const bool xray = m_roomType == CLICK_MEDICINE_ROOM && m_diseaseIndex <= 22;
-    if (xray) {
-        child->setVisible(false);
-    } else if (m_medicineLayer) {
-        m_rayBackdrop->setVisible(false);
-        m_rayFrame->setVisible(false);
-        m_scanBar->setVisible(false);
-        m_medicineLayer->setVisible(false);
-    }
+    // 18–22 fade in after the x-ray.
+    if (m_roomType == CLICK_MEDICINE_ROOM && m_diseaseIndex <= 22) child->setVisible(false);
     addChild(child, kMiniGameZOrder, kMiniGameTag);
+}
+
+void Heal::hideXray() {
+    if (!m_medicineLayer) return;
+    m_rayBackdrop->setVisible(false);
+    m_rayFrame->setVisible(false);
+    m_scanBar->setVisible(false);
+    m_medicineLayer->setVisible(false);
 }
 
 eng::Node* Heal::getMiniGame() const { return getChildByTag(kMiniGameTag); }

@@ -50,6 +50,9 @@ public:
 
     static eng::Scene* scene();
     static Heal* create();
+    // Starts a treatment without the lobby: a fresh routing record filled as a lobby tap fills it (sex
+    // 2 for model 1, jump type 2) handed over through the hand-over scene. For runners and tests.
+    static void startDirectly(int roomType, int disease, int modelIndex);
     bool init() override;
 
     void onEnterTransitionDidFinish() override;
@@ -80,6 +83,7 @@ public:
 private:
     void buildMedicineRoom();
     void createChild();
+    void hideXray();
     void beginMiniGame();
 
     // Children, all of them; the engine's parent–child retention owns them.
