@@ -26,6 +26,9 @@ protected:
         Common::loadEffect();
         ZQUtils::resetClickTimes();
     }
+    // Nothing here looks at pixels.
+    void adjustOptions(HarnessOptions& options) override { options.skipUnseenFrames = true; }
+
     void TearDown() override {
         MiniGameCatalogue::instance().restoreDefaults();
         GameHarnessTest::TearDown();

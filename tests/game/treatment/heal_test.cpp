@@ -89,9 +89,13 @@ TEST_F(HealTest, TheRoomTablePicksBackgroundChildAndDisease) {
         EXPECT_EQ(g_recording.made, c.made ? std::vector<int>{c.made} : std::vector<int>{});
         eng::Node* game = heal->getMiniGame();
         EXPECT_EQ(game != nullptr, c.miniGame);
-        if (game) EXPECT_EQ(game->getZOrder(), 1);
+        if (game) {
+            EXPECT_EQ(game->getZOrder(), 1);
+        }
         EXPECT_EQ(heal->getPlainChild() != nullptr, c.made == 32);
-        if (c.made == 32) EXPECT_EQ(heal->getPlainChild()->getTag(), eng::Node::kInvalidTag);
+        if (eng::Node* clinic = heal->getPlainChild()) {
+            EXPECT_EQ(clinic->getTag(), eng::Node::kInvalidTag);
+        }
         // The room opens and begins only a mini-game.
         ASSERT_TRUE(openCurtain(heal));
         h().wait(0.1);
@@ -112,7 +116,9 @@ TEST_F(HealTest, WardPatientsWithoutDiseaseFollowTheRotation) {
         ent.push_back(g_clickSprite->getDiseaseIndex());
     }
     EXPECT_EQ(ent, (std::vector<int>{13, 14, 15, 16, 17, 32}));
-    EXPECT_TRUE(layer<Heal>()->getPlainChild()) << "the sixth ENT patient goes to the dental clinic";
+    Heal* clinic = layer<Heal>();
+    ASSERT_TRUE(clinic);
+    EXPECT_TRUE(clinic->getPlainChild()) << "the sixth ENT patient goes to the dental clinic";
 }
 
 TEST_F(HealTest, TheXrayRunsBeforeAMedicineGameFadesIn) {

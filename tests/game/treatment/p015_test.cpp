@@ -72,11 +72,12 @@ TEST_F(P015Test, SprayingEmptyAirShrinksNothing) {
     down(kInHand);
     moveHeld(kInHand, kEmptyAir, 20);
     h().step(60);
-    ASSERT_TRUE(particles(game));
-    EXPECT_TRUE(particles(game)->isVisible());
+    eng::Node* spray = particles(game);
+    ASSERT_TRUE(spray);
+    EXPECT_TRUE(spray->isVisible());
     for (int n = 1; n <= 3; ++n) EXPECT_FLOAT_EQ(puff(game, n)->getScaleX(), 1.0f) << n;
     up(kEmptyAir);
-    EXPECT_FALSE(particles(game)->isVisible());
+    EXPECT_FALSE(spray->isVisible());
 }
 
 TEST_F(P015Test, AHeldSprayShrinksLettingGoStopsAndANewTouchResumes) {
