@@ -174,7 +174,11 @@ void ZQCanvas::beginRenderVisit() {
 
 void ZQCanvas::endRenderVisit(bool antiAlias) {
     if (!m_main || !m_main->isBegun()) return;
-    m_main->end();
+    // Also closes a draw bracket that was opened on the picture (beginDrawWithClear, then this).
+    if (m_target == Target::Main)
+        endDraw();
+    else
+        m_main->end();
     if (antiAlias) m_main->getTexture()->setAntiAliasTexParameters();
 }
 
@@ -478,6 +482,10 @@ eng::Point ZQCanvas::touchPosition(eng::Touch* touch) const {
 
 bool ZQCanvas::onTouchBegan(eng::Touch* touch, eng::Event*) {
     if (!m_touchEnabled) return false;
+    // A hidden canvas (itself or an ancestor) draws nothing: the scar game's canvases wait hidden
+    // under the x-ray.
+    for (const eng::Node* n = this; n; n = n->getParent())
+        if (!n->isVisible()) return false;
     const eng::Point p = touchPosition(touch);
     if (!m_drawOutside && !m_touchRect.containsPoint(p)) return false;
     if (!m_pen) return true;

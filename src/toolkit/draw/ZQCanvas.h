@@ -63,7 +63,8 @@ public:
     // Places the sprite at the point (canvas space) and renders it once into the picture.
     void drawSprite(eng::Sprite* sprite, const eng::Point& point);
     // Begin and end drawing into the picture so the caller can render nodes into it. The flag of
-    // endRenderVisit says whether the picture's filtering is set to anti-aliased again afterwards.
+    // endRenderVisit says whether the picture's filtering is set to anti-aliased again afterwards;
+    // endRenderVisit also closes a bracket of beginDrawWithClear on the picture.
     void beginRenderVisit();
     void endRenderVisit(bool antiAlias);
 
@@ -142,6 +143,7 @@ public:
     // ===== Touches ===================================================================================
     void onEnter() override;
     void onExit() override;
+    // Not claimed while the canvas or an ancestor is hidden.
     bool onTouchBegan(eng::Touch* touch, eng::Event* event) override;
     void onTouchMoved(eng::Touch* touch, eng::Event* event) override;
     void onTouchEnded(eng::Touch* touch, eng::Event* event) override;
