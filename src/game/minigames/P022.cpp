@@ -1,4 +1,4 @@
-#include "src/game/minigames/P022/P022.h"
+#include "src/game/minigames/P022.h"
 
 #include <cstdlib>
 
