@@ -32,6 +32,21 @@ bool contains(const std::string& text, const char* part) { return text.find(part
 
 std::string markKey(int k) { return ZQUtils::stringAddInt("disease_", k, 3); }
 
+// "{x,y}" with two whole decimal numbers (the shared reader would take "{x,1}" as (0, 1)).
+bool parsePoint(const std::string& text, eng::Point& out) {
+    if (text.size() < 5 || text.front() != '{' || text.back() != '}') return false;
+    const size_t comma = text.find(',');
+    if (comma == std::string::npos) return false;
+    const std::string a = text.substr(1, comma - 1), b = text.substr(comma + 1, text.size() - comma - 2);
+    char* end = nullptr;
+    const float x = std::strtof(a.c_str(), &end);
+    if (a.empty() || *end != '\0') return false;
+    const float y = std::strtof(b.c_str(), &end);
+    if (b.empty() || *end != '\0') return false;
+    out = eng::Point(x, y);
+    return true;
+}
+
 // "{A}|{B}|{C}": the anchor and its two handles. False for a text without two "|" or a bad point.
 bool parseEntry(const std::string& text, eng::Point out[3]) {
     const size_t first = text.find('|');
@@ -40,11 +55,8 @@ bool parseEntry(const std::string& text, eng::Point out[3]) {
     if (second == std::string::npos) return false;
     const std::string parts[3] = {text.substr(0, first), text.substr(first + 1, second - first - 1),
                                   text.substr(second + 1)};
-    for (int i = 0; i < 3; ++i) {
-        float x = 0, y = 0;
-        if (!ZQUtils::parsePositionString(parts[i], &x, &y)) return false;
-        out[i] = eng::Point(x, y);
-    }
+    for (int i = 0; i < 3; ++i)
+        if (!parsePoint(parts[i], out[i])) return false;
     return true;
 }
 
