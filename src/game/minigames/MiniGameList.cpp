@@ -2,6 +2,7 @@
 #include "src/game/complete/Complete.h"
 #include "src/game/minigames/MiniGameCatalogue.h"
 #include "src/game/minigames/P015.h"
+#include "src/game/minigames/P022.h"
 #include "src/game/minigames/base/DiseaseBase.h"
 
 void registerMiniGames(MiniGameCatalogue& catalogue) {
@@ -9,4 +10,5 @@ void registerMiniGames(MiniGameCatalogue& catalogue) {
     DiseaseBase::setNextSceneFunction(&Complete::scene);
 
     catalogue.add(15, MiniGameCatalogue::entry<P015>(&P015::initP015));
+    catalogue.add(22, MiniGameCatalogue::entry<P022>(&P022::initP022));
 }
