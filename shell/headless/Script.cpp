@@ -219,6 +219,13 @@ struct LineParser {
             else return fail("key: '" + w[1] + "' is not back or menu");
             return true;
         }
+        if (verb == "treat") {
+            cmd.kind = Kind::Treat;
+            if (!wordCount(4, 4, "treat ROOM DISEASE MODEL") || !numbers(1, 3, "treat")) return false;
+            for (float v : cmd.numbers)
+                if (v != static_cast<float>(static_cast<int>(v))) return fail("treat: whole numbers only");
+            return true;
+        }
         if (verb == "background") {
             cmd.kind = Kind::Background;
             return wordCount(1, 1, "background");

@@ -9,6 +9,8 @@
 //   press X Y SECONDS | press NODE SECONDS             down, held still, up
 //   pinch CX CY FROM TO SECONDS                        centre, start and end finger distance
 //   key back | key menu
+//   treat ROOM DISEASE MODEL                           a fresh patient record (as a lobby tap fills it)
+//                                                      goes straight to the treatment room
 //   background
 //   foreground [ABSENCE]                               e.g. 31s (default 0s)
 //   expect scene NAME
@@ -41,6 +43,7 @@ struct ScriptCommand {
         Pinch,
         KeyBack,
         KeyMenu,
+        Treat,
         Background,
         Foreground,
         ExpectScene,
@@ -59,7 +62,8 @@ struct ScriptCommand {
     std::string source;        // the command as written, without comment and outer blanks
     double seconds = 0;        // wait, wait until (the limit), drag, press, pinch, foreground
     int frames = -1;           // wait counted in frames (seconds unused then)
-    std::vector<float> numbers;  // tap, press: x y; drag: x1 y1 x2 y2; pinch: cx cy from to; at: x y
+    std::vector<float> numbers;  // tap, press: x y; drag: x1 y1 x2 y2; pinch: cx cy from to; at: x y;
+                                 // treat: room disease model
     float tolerance = 0.5f;    // expect node … at
     std::string text;          // scene or node name, log/sound text, bridge text, file
     NodeCheck check = NodeCheck::Exists;

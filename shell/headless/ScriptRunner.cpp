@@ -7,6 +7,7 @@
 #include "shell/headless/Application.h"
 #include "shell/headless/Harness.h"
 #include "shell/headless/NodeFinder.h"
+#include "src/game/treatment/Heal.h"
 
 namespace hospital {
 
@@ -114,6 +115,9 @@ std::string ScriptRunner::runOne(const ScriptCommand& command, bool* stop, bool*
             return {};
         case Kind::KeyMenu:
             h.keyMenu();
+            return {};
+        case Kind::Treat:
+            Heal::startDirectly(static_cast<int>(n[0]), static_cast<int>(n[1]), static_cast<int>(n[2]));
             return {};
         case Kind::Background:
             if (h.isInBackground()) return "already in the background";
