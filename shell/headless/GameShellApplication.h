@@ -18,7 +18,8 @@ public:
     void enterForeground() override { m_game.applicationWillEnterForeground(); }
 
     // Depth first in child order: the first layout container under root (root included) that has a
-    // child with the key.
+    // child with the key. Failing that, "hand" is the mini-game's tool hand and "tool" the tool it holds
+    // or the one taken from it.
     eng::Node* findByLayoutKey(eng::Node* root, const std::string& key) const override;
     // A toolkit node's customize touch rectangle when it has one, else its content rectangle, in world
     // space; other nodes as the default.

@@ -267,6 +267,41 @@ void Harness::press(eng::Point point, double seconds, const std::string& what) {
     step(1);
 }
 
+bool Harness::fingerDown(eng::Point point, const std::string& what) {
+    if (m_fingerDown) return false;
+    m_log.input(inputText("down", what, point));
+    m_fingerDown = true;
+    m_fingerAt = point;
+    touchDown(kHeldFingerId, point);
+    step(1);
+    return true;
+}
+
+bool Harness::fingerMove(eng::Point to, double seconds, const std::string& what) {
+    if (!m_fingerDown) return false;
+    m_log.input(inputText("move", what, to));
+    const eng::Point from = m_fingerAt;
+    const double count = std::round(seconds / frameInterval());
+    const int moves = count < 1 ? 1 : static_cast<int>(count);
+    for (int i = 1; i <= moves; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(moves);
+        m_fingerAt = from + (to - from) * t;
+        touchMove(kHeldFingerId, m_fingerAt);
+        step(1);
+    }
+    m_fingerAt = to;
+    return true;
+}
+
+bool Harness::fingerUp() {
+    if (!m_fingerDown) return false;
+    m_log.input("up at " + pointText(m_fingerAt));
+    m_fingerDown = false;
+    touchUp(kHeldFingerId, m_fingerAt);
+    step(1);
+    return true;
+}
+
 eng::Rect Harness::windowRect() const {
     const eng::Director* director = eng::Director::getInstance();
     return eng::Rect(director->getVisibleOrigin(), director->getVisibleSize());

@@ -95,6 +95,16 @@ public:
     void pinch(eng::Point centre, float startDistance, float endDistance, double seconds);
     void keyBack();
     void keyMenu();
+    // A finger that stays down across other input and waits (touch id kHeldFingerId), so a script takes
+    // a tool, holds it still over a spot and moves on. Down and up each run one frame; move runs one
+    // step a frame for the duration (at least one). Each answers false, touching nothing, when the
+    // finger is already down (fingerDown) or not down (fingerMove, fingerUp).
+    static constexpr int kHeldFingerId = 7;
+    bool fingerDown(eng::Point point, const std::string& what = std::string());
+    bool fingerMove(eng::Point to, double seconds, const std::string& what = std::string());
+    bool fingerUp();
+    bool isFingerDown() const { return m_fingerDown; }
+    eng::Point fingerPosition() const { return m_fingerAt; }
     // Raw touches for tests that time them themselves; delivered at the next step.
     void touchDown(int id, eng::Point point);
     void touchMove(int id, eng::Point point);
@@ -156,6 +166,8 @@ private:
     std::unique_ptr<DesktopShell> m_shell;
     eng::EglGLView* m_view = nullptr;  // retained
     EventLog m_log;
+    bool m_fingerDown = false;
+    eng::Point m_fingerAt;
     std::vector<std::function<void()>> m_input;
     std::string m_error;
     BootError m_bootError = BootError::None;

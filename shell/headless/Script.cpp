@@ -187,6 +187,25 @@ struct LineParser {
             if (!parseSeconds(w.back(), cmd.seconds)) return fail("press: '" + w.back() + "' is not a duration");
             return true;
         }
+        if (verb == "down") {
+            cmd.kind = Kind::Down;
+            if (w.size() == 2) return nodeWord(1, "down", cmd.node);
+            return wordCount(3, 3, "down X Y | down NODE") && numbers(1, 2, "down");
+        }
+        if (verb == "move") {
+            cmd.kind = Kind::Move;
+            if (w.size() == 3) {
+                if (!nodeWord(1, "move", cmd.node)) return false;
+            } else if (!wordCount(4, 4, "move X Y SECONDS | move NODE SECONDS") || !numbers(1, 2, "move")) {
+                return false;
+            }
+            if (!parseSeconds(w.back(), cmd.seconds)) return fail("move: '" + w.back() + "' is not a duration");
+            return true;
+        }
+        if (verb == "up") {
+            cmd.kind = Kind::Up;
+            return wordCount(1, 1, "up");
+        }
         if (verb == "drag") {
             cmd.kind = Kind::Drag;
             size_t to = 0;

@@ -7,6 +7,9 @@
 //   drag A to B SECONDS                                A and B each a NODE or X Y; e.g. 0.5 or 0.5s
 //   drag X1 Y1 X2 Y2 SECONDS                           the same with four numbers
 //   press X Y SECONDS | press NODE SECONDS             down, held still, up
+//   down X Y | down NODE                               a finger that stays down across commands
+//   move X Y SECONDS | move NODE SECONDS               that finger, one step a frame, to the point
+//   up                                                 that finger lifts where it is
 //   pinch CX CY FROM TO SECONDS                        centre, start and end finger distance
 //   key back | key menu
 //   treat ROOM DISEASE MODEL                           a fresh patient record (as a lobby tap fills it)
@@ -40,6 +43,9 @@ struct ScriptCommand {
         Tap,
         Drag,
         Press,
+        Down,
+        Move,
+        Up,
         Pinch,
         KeyBack,
         KeyMenu,
@@ -60,15 +66,15 @@ struct ScriptCommand {
     Kind kind = Kind::Quit;
     int line = 0;
     std::string source;        // the command as written, without comment and outer blanks
-    double seconds = 0;        // wait, wait until (the limit), drag, press, pinch, foreground
+    double seconds = 0;        // wait, wait until (the limit), drag, press, move, pinch, foreground
     int frames = -1;           // wait counted in frames (seconds unused then)
-    std::vector<float> numbers;  // tap, press: x y; drag: x1 y1 x2 y2; pinch: cx cy from to; at: x y;
-                                 // treat: room disease model
+    std::vector<float> numbers;  // tap, press, down, move: x y; drag: x1 y1 x2 y2; pinch: cx cy from to;
+                                 // at: x y; treat: room disease model
     float tolerance = 0.5f;    // expect node … at
     std::string text;          // scene or node name, log/sound text, bridge text, file
     NodeCheck check = NodeCheck::Exists;
     int code = 0;              // expect bridge
-    // tap, press: the node touched; drag: the node it starts on ("" when given as numbers).
+    // tap, press, down, move: the node touched; drag: the node it starts on ("" when given as numbers).
     std::string node;
     // drag: the node it ends on ("" when given as numbers).
     std::string toNode;

@@ -93,6 +93,22 @@ std::string ScriptRunner::runOne(const ScriptCommand& command, bool* stop, bool*
             h.press(p, command.seconds, command.node);
             return {};
         }
+        case Kind::Down: {
+            eng::Point p;
+            if (std::string why = target(command.node, n, 0, &p); !why.empty()) return why;
+            if (!h.fingerDown(p, command.node)) return "the finger is already down (up first)";
+            return {};
+        }
+        case Kind::Move: {
+            if (!h.isFingerDown()) return "no finger is down (down first)";
+            eng::Point p;
+            if (std::string why = target(command.node, n, 0, &p); !why.empty()) return why;
+            h.fingerMove(p, command.seconds, command.node);
+            return {};
+        }
+        case Kind::Up:
+            if (!h.fingerUp()) return "no finger is down (down first)";
+            return {};
         case Kind::Drag: {
             eng::Point from, to;
             if (std::string why = target(command.node, n, 0, &from); !why.empty()) return "from: " + why;

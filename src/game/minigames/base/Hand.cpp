@@ -139,10 +139,7 @@ void Hand::initHandWithPlate(ZQLayer* plate, int tag, const eng::Point& point) {
     plate->setPosition(point);
     plate->moveAble = false;
     plate->clickAble = false;
-    if (plate->getParent() != this) {
-        if (plate->getParent()) plate->removeFromParent(false);
-        addChild(plate);
-    }
+    // Touch delegates follow the flags a node has when it enters the scene: set them first.
     for (eng::Node* child : plate->getChildren()) {
         LayerExpand* tool = convertToLayerExpand(child);
         if (!tool) continue;
@@ -155,6 +152,10 @@ void Hand::initHandWithPlate(ZQLayer* plate, int tag, const eng::Point& point) {
         tool->setOnTouchAble<Hand>(this, &Hand::onHandToolTouchAble);
         tool->setOnMoving<Hand>(this, &Hand::onHandToolMoving);
         tool->setOnTouchEnded<Hand>(this, &Hand::onHandToolTouchEnded);
+    }
+    if (plate->getParent() != this) {
+        if (plate->getParent()) plate->removeFromParent(false);
+        addChild(plate);
     }
     scheduleHandOver();
 }
