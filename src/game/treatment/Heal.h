@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "engine/scene/Layer.h"
+#include "src/game/minigames/base/MiniGameRoom.h"
 
 namespace eng {
 class Scene;
@@ -23,7 +24,7 @@ class YRToolbar;
 class ZQLayer;
 class ZQSprite;
 
-class Heal : public eng::Layer {
+class Heal : public eng::Layer, public MiniGameRoom {
 public:
     static constexpr int kMiniGameTag = 13;
     static constexpr int kMiniGameZOrder = 1;
@@ -58,7 +59,7 @@ public:
     void onEnterTransitionDidFinish() override;
 
     // The toolbar, for the mini-game base to disable and hide at a finish.
-    YRToolbar* getToolBar() const { return m_toolbar; }
+    YRToolbar* getToolBar() override { return m_toolbar; }
 
     void onButtonClick(eng::Node* sender);
     void onCurtainMoveEnd();
