@@ -345,7 +345,9 @@ TEST_F(P004Test, OfferingThePillsInTurnEndsForEveryModelAndColour) {
                 EXPECT_NE(face(game).find("005"), std::string::npos) << face(game);
                 h().wait(1.8);
                 EXPECT_NE(face(game).find("001"), std::string::npos) << face(game);
-                EXPECT_TRUE(pill(offered)->isVisible());
+                LayerExpand* back = pill(offered);
+                ASSERT_TRUE(back);
+                EXPECT_TRUE(back->isVisible());
             }
         }
         EXPECT_TRUE(game->getFinishStarted());
