@@ -68,8 +68,8 @@ struct ScriptCommand {
     std::string source;        // the command as written, without comment and outer blanks
     double seconds = 0;        // wait, wait until (the limit), drag, press, move, pinch, foreground
     int frames = -1;           // wait counted in frames (seconds unused then)
-    std::vector<float> numbers;  // tap, press, down, move: x y; drag: x1 y1 x2 y2; pinch: cx cy from to;
-                                 // at: x y; treat: room disease model
+    std::vector<float> numbers;  // tap, press, down, move: x y; drag: x1 y1 x2 y2; pinch: cx cy from to; at: x y
+                                 // treat: room disease model
     float tolerance = 0.5f;    // expect node … at
     std::string text;          // scene or node name, log/sound text, bridge text, file
     NodeCheck check = NodeCheck::Exists;

@@ -283,7 +283,8 @@ TEST(TreatmentAssets, FaceFamilySurvivesTheFaceRules)
     // the rule applied to the "expression" child of every generated layout
     int checked = 0;
     for (const auto& entry : fs::recursive_directory_iterator(kRoot)) {
-        if (entry.path().extension() != ".plist") {
+        // Fixtures meant to be refused live in a "bad" folder; their own tests read them.
+        if (entry.path().extension() != ".plist" || entry.path().string().find("/bad/") != std::string::npos) {
             continue;
         }
         Layout layout = readLayout(entry.path());

@@ -111,6 +111,8 @@ protected:
         room->addChild(game, 0, DiseaseBase::kTag);
         h().step();
     }
+    // Long stretches of the virtual clock: frames are drawn only for screenshots.
+    void configureHarness(HarnessOptions& options) override { options.skipUnseenFrames = true; }
     void TearDown() override {
         DiseaseBase::setNextSceneFunction(nullptr);
         GameHarnessTest::TearDown();

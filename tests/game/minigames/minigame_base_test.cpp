@@ -181,6 +181,60 @@ TEST_F(BaseTest, EachModelHasItsPainSound) {
     }
 }
 
+TEST_F(BaseTest, TheLoadersBuildPictureToolsWithTouchAndCorrectRectangles) {
+    const eng::Rect correct(560, 260, 60, 60);
+    struct Case {
+        const char* name;
+        bool withCorrect, enlarged;
+    };
+    const Case cases[] = {{"picture", false, false}, {"correct", true, false}, {"touch", false, true},
+                          {"both", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const eng::Point in(40, 110);
+        if (c.withCorrect && c.enlarged)
+            game->initHandWithFileNameAddTouchRect(FixtureGame::kTool, correct, 40, 20, in, 9);
+        else if (c.enlarged)
+            game->initHandWithFileNameAddTouchRect(FixtureGame::kTool, 40, 20, in, 9);
+        else if (c.withCorrect)
+            game->initHandWithFileName(FixtureGame::kTool, correct, in, 9);
+        else
+            game->initHandWithFileName(FixtureGame::kTool, in, 9);
+        LayerExpand* tool = game->getHandLayer()->getToolLayer();
+        ASSERT_TRUE(tool);
+        EXPECT_EQ(tool->getParent(), game->getHandLayer());
+        EXPECT_EQ(tool->getTag(), 9);
+        EXPECT_FALSE(tool->isVisible());
+        EXPECT_TRUE(at(tool->getPosition(), in));
+        EXPECT_EQ(tool->getContentSize(), eng::Size(100, 100));
+        ASSERT_TRUE(tool->getChildByTag(LayerExpand::kPictureTag));
+        EXPECT_EQ(tool->getCorrectFlag(), c.withCorrect);
+        if (c.withCorrect) {
+            EXPECT_EQ(tool->getCorrectRect(), correct);
+        }
+        EXPECT_EQ(tool->isCustomizeTouchRectEnabled(), c.enlarged);
+        if (c.enlarged) {
+            EXPECT_EQ(tool->getCustomizeTouchRect(), eng::Rect(-20, -10, 140, 120));
+        }
+        EXPECT_EQ(tool->getCollisinRect(), eng::Rect(0, 0, 100, 100)) << "no collision rectangle: the content";
+        tool->removeFromParent(true);
+    }
+    // A collision rectangle set on the game goes to every tool loaded afterwards.
+    game->setCollisionRect(eng::Rect(10, 20, 30, 40));
+    game->initHandWithFileName(FixtureGame::kTool, eng::Point(0, 0), 9);
+    EXPECT_EQ(game->getHandLayer()->getToolLayer()->getCollisinRect(), eng::Rect(10, 20, 30, 40));
+    // The patient's own hand is a hand of its own picture, made once.
+    FixtureGame* other = FixtureGame::create();
+    ASSERT_TRUE(other);
+    other->creatPatientHand();
+    Hand* patientHand = other->getHandLayer();
+    ASSERT_TRUE(patientHand);
+    other->initPatientHand();
+    EXPECT_EQ(other->getHandLayer(), patientHand);
+    EXPECT_EQ(patientHand->getContentSize(), eng::Size(256, 256));
+    EXPECT_EQ(game->getHandLayer()->getContentSize(), eng::Size(300, 300));
+}
+
 TEST_F(BaseTest, BadInputLogsAndKeepsWhatThereIs) {
     const size_t mark = logMark();
     auto logged = [&](const std::string& part) {

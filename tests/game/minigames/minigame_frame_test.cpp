@@ -382,9 +382,11 @@ TEST_F(FinishTest, TheFinishRunsOnceFromTheLastSpotToTheCompletionScene) {
     waitUntil(clean, 3.45);
     EXPECT_TRUE(particles->isActive());
     EXPECT_EQ(scene(), before);
+    EXPECT_EQ(soundsWith("stopAllEffects"), 0);
     eng::RefPtr<eng::ParticleSystem> keep(particles);
     waitUntil(clean, 3.55);
     EXPECT_FALSE(particles->isActive());
+    EXPECT_EQ(soundsWith("stopAllEffects"), 1);
     waitUntil(clean, 4.2);
     EXPECT_EQ(h().sceneName(), "FixtureComplete");
     h().wait(4);

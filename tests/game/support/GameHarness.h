@@ -44,6 +44,7 @@ protected:
         resetGameState();
         HarnessOptions options;
         options.assetRoot = HOSPITAL_ASSET_ROOT;
+        configureHarness(options);
         m_harness = std::make_unique<Harness>(options);
         ASSERT_TRUE(m_harness->boot(std::make_unique<BlankApplication>())) << m_harness->error();
         ZQBase::globalMovingTouchId = -1;  // a touch claimed in an earlier test is gone with its harness
@@ -52,6 +53,12 @@ protected:
         resetGameState();
         m_harness.reset();
     }
+
+    // A fixture's chance to change the options before the harness boots.
+    virtual void configureHarness(HarnessOptions&) {}
+
+    // A test fixture may change the harness's options before it boots.
+    virtual void adjustOptions(HarnessOptions&) {}
 
     Harness& h() { return *m_harness; }
     eng::Scene* scene() { return m_harness->runningScene(); }

@@ -236,6 +236,9 @@ void DiseaseBase::cleanAllDiseaseAndNextScene() {
     changeModelExpression(m_layout);
     if (eng::ParticleSystem* particles = eng::ParticleSystem::create(kFinishParticles)) {
         m_finishParticle = particles;
+        // A fountain from the middle of the screen, over the patient.
+        const eng::Size win = eng::Director::getInstance()->getWinSize();
+        particles->setPosition(eng::Point(win.width / 2, win.height / 2));
         addChild(particles, kFinishParticleZ);
     } else {
         eng::log(kLogTag, "no particles %s", kFinishParticles);
