@@ -113,6 +113,8 @@ TEST_F(SurgeryTest, P001InjectsOnceThenThePlasterFinishes) {
     h().wait(1.3);
     LayerExpand* syringe = game->getHandLayer()->getToolLayer();
     ASSERT_TRUE(syringe);
+    // Kept to look at it once the game has let it go.
+    eng::RefPtr<LayerExpand> keepSyringe(syringe);
     EXPECT_FLOAT_EQ(syringe->getRotation(), 180);
     // Needle down: the tip sits just under the probe.
     EXPECT_LT(syringe->convertToWorldSpace(eng::Point(20, 145)).y, syringe->convertToWorldSpace(eng::Point(20, 90)).y);
