@@ -96,6 +96,8 @@ const std::vector<const char*>& Middle::roomEffects(int roomType) {
         "sound/dub/9_n_b.mp3",          "sound/dub/9_n_g.mp3",           "sound/dub/10_n_b.mp3",
         "sound/dub/10_n_g.mp3",         "sound/dub/11_n_b.mp3",          "sound/dub/11_n_g.mp3",
         "sound/dub/12_n_g.mp3",         "sound/dub/12_n_b.mp3",
+        // the pill games of this room (4, 5) play these too
+        "sound/disease/PickupPill.mp3", "sound/disease/PlacePill.mp3",
     };
     static const std::vector<const char*> ent = {
         "sound/disease/eye_drops.mp3",        "sound/disease/Breath_freshener.mp3",

@@ -212,7 +212,7 @@ TEST(RegisteredSounds, FixtureHoldsEveryList)
         counts[group]++;
         unique.insert(path);
     }
-    std::map<std::string, int> expected{{"common", 31}, {"always", 10}, {"surgery", 38}, {"ent", 32},
+    std::map<std::string, int> expected{{"common", 31}, {"always", 10}, {"surgery", 40}, {"ent", 32},
                                         {"medicine", 21}, {"rooms", 37}, {"music", 2}};
     EXPECT_EQ(counts, expected);
     EXPECT_EQ(unique.size(), 171u) << "a path is listed twice";

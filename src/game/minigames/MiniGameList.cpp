@@ -1,6 +1,11 @@
 // The registration list of the mini-game catalogue: one line per mini-game, in disease order.
 #include "src/game/complete/Complete.h"
 #include "src/game/minigames/MiniGameCatalogue.h"
+#include "src/game/minigames/P001.h"
+#include "src/game/minigames/P002.h"
+#include "src/game/minigames/P003.h"
+#include "src/game/minigames/P004.h"
+#include "src/game/minigames/P006.h"
 #include "src/game/minigames/P015.h"
 #include "src/game/minigames/P022.h"
 #include "src/game/minigames/base/DiseaseBase.h"
@@ -9,6 +14,11 @@ void registerMiniGames(MiniGameCatalogue& catalogue) {
     // Every finished treatment fades to the completion scene.
     DiseaseBase::setNextSceneFunction(&Complete::scene);
 
+    catalogue.add(1, MiniGameCatalogue::entry<P001>(&P001::initP001));
+    catalogue.add(2, MiniGameCatalogue::entry<P002>(&P002::initP002));
+    catalogue.add(3, MiniGameCatalogue::entry<P003>(&P003::initP003));
+    catalogue.add(4, MiniGameCatalogue::entry<P004>(&P004::initP004));
+    catalogue.add(6, MiniGameCatalogue::entry<P006>(&P006::initP006));
     catalogue.add(15, MiniGameCatalogue::entry<P015>(&P015::initP015));
     catalogue.add(22, MiniGameCatalogue::entry<P022>(&P022::initP022));
 }
