@@ -260,11 +260,9 @@ public:
     void onCleanAll() { ++m_cleanAllCalls; }
 
     // --- what tests reach ----------------------------------------------------------------------------
-    DentalBase* disorder(DentalKind kind) const {
-        auto it = m_disorders.find(kind);
-        return it == m_disorders.end() ? nullptr : it->second;
-    }
-    ZQLayer* tool(int tag) const { return dynamic_cast<ZQLayer*>(m_tray->getChildByTag(tag)); }
+    // A kind the test added (at() stops a test that asks for another).
+    DentalBase* disorder(DentalKind kind) const { return m_disorders.at(kind); }
+    ZQLayer* tool(int tag) const { return static_cast<ZQLayer*>(m_tray->getChildByTag(tag)); }
     ZQLayerPList* teeth() const { return m_teeth; }
     ZQLayerPList* board() const { return m_board; }
     ZQLayer* trayLayer() const { return m_tray; }
@@ -275,6 +273,7 @@ public:
         return m_tray->convertToWorldSpace(m_tray->convertToNodeSpace(tipWorld) - offset);
     }
     static eng::Point centreOf(eng::Node* node) {
+        if (!node) return eng::Point();
         const eng::Size s = node->getContentSize();
         return node->convertToWorldSpace(eng::Point(s.width / 2, s.height / 2));
     }
@@ -336,7 +335,9 @@ private:
                                                         {31, kDecayed},   {40, kYellow},   {50, kForeign},
                                                         {60, kHide},      {61, kHide}};
         auto it = kinds.find(tag);
-        return it == kinds.end() ? nullptr : disorder(it->second);
+        if (it == kinds.end()) return nullptr;
+        auto found = m_disorders.find(it->second);
+        return found == m_disorders.end() ? nullptr : found->second;
     }
 
     bool m_canine = false;

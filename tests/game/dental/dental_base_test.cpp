@@ -54,7 +54,8 @@ TEST_F(DentalTest, TeethAreDrawnOnlyAmongFreeOnesAndTotalCountsThoseAfflicted) {
 
 TEST_F(DentalTest, TheTipOnATreatmentCallsBackEveryStepAndLeavingCallsMoveOutOnce) {
     DentalFixture* f = clinic();
-    f->addDisorder(kForeign);  // a tray tool to take the tip from
+    DentalBase* foreign = f->addDisorder(kForeign);  // a tray tool to take the tip from
+    ASSERT_TRUE(foreign);
     auto* d = RecordingDental::create();
     d->initWithPList("patient/yellowTooth/yellowtooth.plist", f->teeth());
     d->initToothDental(TOOTH_DENTAL_FLAG.data(), 5, 2, true, true);
@@ -63,9 +64,9 @@ TEST_F(DentalTest, TheTipOnATreatmentCallsBackEveryStepAndLeavingCallsMoveOutOnc
     f->teeth()->getParent()->addChild(d);
     const int t = f->afflicted().front();
     ZQSprite* tooth = f->teeth()->getSubSpriteByIndex(t);
-    f->disorder(kForeign)->setFlag(false);
 
     grip(f->tool(50));
+    foreign->setFlag(false);
     d->setFlag(true);
     rub(d, spot(d, t), 5);
     EXPECT_EQ(d->heals, 5);
@@ -82,8 +83,8 @@ TEST_F(DentalTest, TheTipOnATreatmentCallsBackEveryStepAndLeavingCallsMoveOutOnc
 
 TEST_F(DentalTest, TheLowerStageStopsAtTheFirstToothWhoseUpperStageIsUntreated) {
     DentalFixture* f = clinic();
-    f->addDisorder(kForeign);
-    f->disorder(kForeign)->setFlag(false);
+    DentalBase* foreign = f->addDisorder(kForeign);
+    ASSERT_TRUE(foreign);
     auto* d = RecordingDental::create();
     d->setMixedDental(true);
     d->initWithPList("patient/decayed/decayed.plist", f->teeth());
@@ -100,6 +101,7 @@ TEST_F(DentalTest, TheLowerStageStopsAtTheFirstToothWhoseUpperStageIsUntreated) 
     d->lower = true;
     d->setFlag(true);
     grip(f->tool(50));
+    foreign->setFlag(false);
     rub(d, spot(d, 1), 2);
     EXPECT_EQ(d->heals, 0);
     EXPECT_EQ(later->getUserTag(), 1002.f) << "nothing after the blocked tooth is tested in that step";

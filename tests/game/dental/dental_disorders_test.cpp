@@ -8,6 +8,7 @@ namespace hospital::test {
 namespace {
 
 int firstAfflictedSlot(DentalBase* d, int from = 0) {
+    if (!d || !d->getDentalLayer()) return -1;
     for (int s = from; s < d->getDentalLayer()->getSubNodeCount(); ++s)
         if (d->getDentalLayer()->getSubSpriteByIndex(s)->getUserTag() == 1001.f) return s;
     return -1;
