@@ -96,12 +96,12 @@ TEST_F(DentalTest, TheLowerStageStopsAtTheFirstToothWhoseUpperStageIsUntreated) 
         doc->getSubSpriteByIndex(n)->setVisible(true);
         doc->getSubSpriteByIndex(n + 16)->setUserTag(1001);
     }
-    ZQSprite* later = f->teeth()->getSubSpriteByIndex(6);
-    later->setUserTag(1002);  // as if the tip had been on tooth 7
     d->lower = true;
-    d->setFlag(true);
     grip(f->tool(50));
     foreign->setFlag(false);
+    d->setFlag(true);
+    ZQSprite* later = f->teeth()->getSubSpriteByIndex(6);
+    later->setUserTag(1002);  // as if the tip had been on tooth 7
     rub(d, spot(d, 1), 2);
     EXPECT_EQ(d->heals, 0);
     EXPECT_EQ(later->getUserTag(), 1002.f) << "nothing after the blocked tooth is tested in that step";
