@@ -116,6 +116,8 @@ const std::vector<const char*>& Middle::roomEffects(int roomType) {
         "sound/dub/15_n_b.mp3",               "sound/dub/15_n_g.mp3",
         "sound/dub/16_n_b.mp3",               "sound/dub/16_n_g.mp3",
         "sound/dub/17_n_b.mp3",               "sound/dub/17_n_g.mp3",
+        // The dental pliers' pull; without it a pulled tooth would come out silently.
+        "sound/disease/plier.mp3",
     };
     static const std::vector<const char*> medicine = {
         "sound/disease/Bone.mp3",      "sound/disease/brain_puzzle.mp3", "sound/disease/heartbeat.mp3",

@@ -180,11 +180,11 @@ TEST_F(GamePlayTest, ATreatmentKeepsItsSoundsAcrossTheBackgroundAndTheBackButton
     EXPECT_TRUE(h.log().contains("sound", "playEffect sound/transition.mp3"));
     ASSERT_TRUE(g_clickSprite);
     EXPECT_EQ(g_clickSprite->getDiseaseIndex(), 13) << "the first ENT patient of the run";
-    EXPECT_EQ(ZQUtils::getEffectCount(), 73);
+    EXPECT_EQ(ZQUtils::getEffectCount(), 74);
 
     h.background();
     h.foreground(1);
-    EXPECT_EQ(ZQUtils::getEffectCount(), 73) << "the common list and the treatment's list again";
+    EXPECT_EQ(ZQUtils::getEffectCount(), 74) << "the common list and the treatment's list again";
     EXPECT_NE(ZQUtils::playEffect("eye_drops"), ZQUtils::kNoSound);
 
     h.wait(0.6);
@@ -193,7 +193,7 @@ TEST_F(GamePlayTest, ATreatmentKeepsItsSoundsAcrossTheBackgroundAndTheBackButton
     EXPECT_TRUE(h.log().contains("log", "Middle: room 2 model " + model + " disease 13 sex " + sex + " jump 1 complete 2"));
     h.wait(0.6);
     EXPECT_FALSE(g_clickSprite) << "the lobby lets the record go when its curtain has opened";
-    EXPECT_EQ(ZQUtils::getEffectCount(), 73) << "a hand-over to the lobby registers nothing";
+    EXPECT_EQ(ZQUtils::getEffectCount(), 74) << "a hand-over to the lobby registers nothing";
 }
 
 // Kept as written: muted music leaves looping effects running through the background.
@@ -222,7 +222,7 @@ TEST_F(GamePlayTest, TheHandOverFollowsTheJumpType) {
         const char* destination;
         int entries;
     };
-    for (const Case& c : {Case{2, "Heal", 73}, Case{1, "Welcome", 31}, Case{0, "Welcome", 31}, Case{3, "Middle", 31}}) {
+    for (const Case& c : {Case{2, "Heal", 74}, Case{1, "Welcome", 31}, Case{0, "Welcome", 31}, Case{3, "Middle", 31}}) {
         Common::loadEffect();
         if (c.jump == 0) {
             g_clickSprite = nullptr;
