@@ -50,6 +50,7 @@ struct ScriptCommand {
         ExpectBridge,
         Mark,
         Screenshot,
+        Open,
         Quit
     };
     enum class NodeCheck { Exists, Visible, Hidden, OnScreen, OffScreen, At };
@@ -61,7 +62,7 @@ struct ScriptCommand {
     int frames = -1;           // wait counted in frames (seconds unused then)
     std::vector<float> numbers;  // tap, press: x y; drag: x1 y1 x2 y2; pinch: cx cy from to; at: x y
     float tolerance = 0.5f;    // expect node … at
-    std::string text;          // scene or node name, log/sound text, bridge text, file
+    std::string text;          // scene or node name, log/sound text, bridge text, file, open name
     NodeCheck check = NodeCheck::Exists;
     int code = 0;              // expect bridge
     // tap, press: the node touched; drag: the node it starts on ("" when given as numbers).

@@ -62,6 +62,7 @@ public:
     static const char* documentOf(int type);
     static const char* keyOf(int type);
 
+    using eng::Layer::init;
     bool init(int type, eng::Ref* target, std::function<void()> callback);
     bool initGender(int priority);
     bool initAge(int priority);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/FileUtils.h"
 #include "engine/base/UserDefaults.h"
 #include "engine/scene/LabelTTF.h"
 #include "src/toolkit/layout/ZQLayerJson.h"
@@ -216,6 +217,31 @@ TEST_F(PlayerSurveyTest, TheTargetIsHeldWhileTheSurveyIsOpen) {
     h().wait(1.0);
     type(s, {"num8", "btnOK"});
     EXPECT_EQ(bridge(43), std::vector<std::string>{"age,8"});
+}
+
+TEST_F(PlayerSurveyTest, BrokenIncompleteOrMissingDocumentsGiveNoSurvey) {
+    eng::FileUtils& files = eng::FileUtils::instance();
+    const std::vector<std::string> searchPaths = files.getSearchPaths();
+    files.addSearchPath("test/json/survey/");
+    const struct {
+        int type;
+        const char* line;
+    } cases[] = {{YRSurveyTypeAgePink, "age_pink.json does not load"},
+                 {YRSurveyTypeAgeGreen, "has no button \"num0\""},
+                 {YRSurveyTypeGender, "has no button \"btnBoy\""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_FALSE(open(c.type));
+        EXPECT_TRUE(logged(c.line));
+    }
+    const std::string root = files.getAssetRoot();
+    files.setAssetRoot(::testing::TempDir());
+    EXPECT_FALSE(open(YRSurveyTypeGender));
+    files.setAssetRoot(root);  // also forgets the search paths
+    for (const std::string& path : searchPaths) files.addSearchPath(path);
+    EXPECT_TRUE(logged("gender.json does not load"));
+    EXPECT_EQ(asker->answers, 0);
+    EXPECT_TRUE(bridge(43).empty());
 }
 
 }  // namespace

@@ -164,7 +164,9 @@ TEST_F(ScrollLayerTest, FreeReleasesFlingByDuration) {
         layer->updateScrollPosition(-40, c.ms);
         EXPECT_EQ(watcher->stopped, c.stoppedAtOnce ? 1 : 0);
         h().wait(0.25);
-        if (!c.stoppedAtOnce) EXPECT_EQ(watcher->stopped, 0);
+        if (!c.stoppedAtOnce) {
+            EXPECT_EQ(watcher->stopped, 0);
+        }
         h().wait(0.1);
         EXPECT_FLOAT_EQ(layer->getPositionX(), c.end);
         EXPECT_EQ(watcher->stopped, 1);
