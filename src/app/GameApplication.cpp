@@ -10,6 +10,7 @@
 #include "src/app/Splash.h"
 #include "src/game/common/GameState.h"
 #include "src/game/common/SpritePatient.h"
+#include "src/game/lobby/Welcome.h"
 #include "src/toolkit/utils/ZQUtils.h"
 
 GameApplication::~GameApplication() { eng::AudioEngine::end(); }
@@ -20,6 +21,7 @@ bool GameApplication::applicationDidFinishLaunching() {
     // Every launch starts from the initial game state, also a second one in the same process.
     resetGameState();
     Common::reset();
+    Welcome::setTitleShowing(true);  // the first lobby of a run opens with its title
     skel::installEngineTextureLoader();
 
     eng::Director* director = eng::Director::getInstance();

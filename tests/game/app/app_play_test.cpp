@@ -159,13 +159,15 @@ TEST_F(GamePlayTest, AShortAbsenceIsOnlyLoggedAndALongOneBringsTheInterstitialAn
     EXPECT_EQ(countCode(actions, 31), 1);
 }
 
-// The road through the stand-ins: the lobby's patient, the hand-over, the treatment room and back.
+// The road through the title and the stand-ins: the lobby's patient, the hand-over, the treatment room and back.
 TEST_F(GamePlayTest, ATreatmentKeepsItsSoundsAcrossTheBackgroundAndTheBackButtonReturnsToTheLobby) {
     Harness h(gameOptions());
     ASSERT_TRUE(h.boot()) << h.error();
     ASSERT_TRUE(h.waitUntil([&] { return settled(h, "Welcome"); }, 1.0));
-    h.wait(0.6);  // the curtain opens
+    h.wait(0.6);  // the title's sign has grown
     std::string why;
+    ASSERT_TRUE(h.tapNode("begin", &why)) << why;
+    h.wait(4.3);  // the ride to the roof and back
     ASSERT_TRUE(h.tapNode("SpritePatient", &why)) << why;
     ASSERT_TRUE(h.waitUntil([&] { return h.sceneName() == "Heal"; }, 2.0));
     EXPECT_TRUE(h.log().contains("log", "Middle: room 2 model 0 disease -1 sex 1 jump 2 complete 2"));
@@ -323,6 +325,10 @@ TEST(GameWithoutAssets, MissingPicturesAndSoundsAreLoggedAndTheRoadStillWorks) {
         h.wait(0.6);
         EXPECT_TRUE(h.log().contains("log", "disease/curtain.png"));
         EXPECT_TRUE(h.log().contains("sound", "sound/button.mp3 -> missing"));
+        EXPECT_TRUE(h.log().contains("log", "no \"begin\" sign; the lobby opens without its title"));
+        // Without the building the patient stands on the first ward's floor.
+        h.drag(eng::Point(512, 600), eng::Point(512, 200), 0.5);
+        h.wait(0.5);
         std::string why;
         ASSERT_TRUE(h.tapNode("SpritePatient", &why)) << why;
         EXPECT_TRUE(h.waitUntil([&] { return h.sceneName() == "Heal"; }, 2.0));

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The desktop under a virtual X display. The engine's demo (--demo): it starts, draws, answers a click
 # on the demo's button, the back and menu keys, F3, a Ctrl-drag as two fingers and F11 there and back,
-# and quits cleanly on SIGTERM. Then the game: the splash fades to the lobby, a click on the patient
+# and quits cleanly on SIGTERM. Then the game: the splash fades to the lobby, a click on the title's sign, a click on the patient
 # goes through the hand-over to the treatment room, Escape, F1 and minimising leave it running, and it
 # quits cleanly.
 #   desktop_xvfb_test.sh HOSPITAL_EXECUTABLE WORK_DIR
@@ -125,10 +125,13 @@ has_scene() { grep -q "\"type\":\"scene\",\"name\":\"$1\"" "$events" 2>/dev/null
 wait_for 30 has_scene Welcome || fail "the splash did not hand over to the lobby"
 window=$(timeout 20 xdotool search --sync --name '^Hospital' | head -n1)
 [ -n "$window" ] || fail "no window named Hospital"
-# Wait for the lobby's curtain to open, then click the patient: design (512, 344) is pixel
-# (400, 600 - 344 * 600/768) = (400, 331).
+# Wait for the title's sign and click it: design (591, 388) is pixel (591 * 600/768, 600 - 388 *
+# 600/768) = (462, 297). After the ride to the roof and back, click the patient on the reception:
+# design (512, 232) is pixel (400, 419).
 sleep 1
-xdotool mousemove --window "$window" 400 331 click 1
+xdotool mousemove --window "$window" 462 297 click 1
+sleep 5
+xdotool mousemove --window "$window" 400 419 click 1
 wait_for 10 has_scene Heal || fail "the click on the patient did not lead to the treatment room"
 grep -q '"type":"scene","name":"Middle"' "$events" || fail "no hand-over scene on the way"
 xdotool key Escape
