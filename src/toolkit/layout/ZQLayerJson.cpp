@@ -285,7 +285,11 @@ eng::Node* ZQLayerJson::readJsonNodeOptions(yr::Json* options, eng::Node* node, 
                 createJsonNodeByType(kJsonNodeSpineView, skeletonFile, atlasFile, false));
             if (!skeleton) return nullptr;
             skeleton->noClickMoveEffect();
-            if (const char* skin = Json_getString(spine.root, "Skin", nullptr)) skeleton->setSkin(skin);
+            if (const char* skin = Json_getString(spine.root, "Skin", nullptr)) {
+                // A new skin attaches nothing by itself: the slots take their setup attachments from it.
+                skeleton->setSkin(skin);
+                skeleton->getSkeleton().setSlotsToSetupPose();
+            }
             if (const char* animation = Json_getString(spine.root, "Animation", nullptr))
                 skeleton->playAnimation(animation, Json_getBool(spine.root, "AniLoop", false));
             node = skeleton;
