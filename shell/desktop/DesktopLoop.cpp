@@ -140,6 +140,7 @@ int DesktopLoop::run() {
         if (m_eventLog) m_eventLog->setFrame(director->getTotalFrames() + 1);
         director->mainLoop();
         pollScene();
+        openWhenLobbyShows();
         if (!m_firstFrameLogged && director->getTotalFrames() > 0) {
             m_firstFrameLogged = true;
             eng::log(kTag, "first frame drawn: %u draw calls", director->getDrawCalls());
@@ -165,6 +166,14 @@ void DesktopLoop::pollScene() {
     if (!shown || shown == m_loggedScene) return;
     m_loggedScene = shown;
     m_eventLog->scene(m_app->sceneName(shown), transition ? className(transition) : "");
+}
+
+void DesktopLoop::openWhenLobbyShows() {
+    if (m_opened || m_options.open.empty() || !m_app) return;
+    eng::Scene* running = eng::Director::getInstance()->getRunningScene();
+    if (!running || dynamic_cast<eng::TransitionScene*>(running) || m_app->sceneName(running) != "Welcome") return;
+    m_opened = true;
+    m_app->open(m_options.open);
 }
 
 // --- events ----------------------------------------------------------------------------------

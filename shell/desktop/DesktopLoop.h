@@ -54,6 +54,9 @@ private:
     void goBackground(const char* why);
     void goForeground(const char* why);
     void pollScene();
+    // --open NAME: once, when the lobby is the running scene.
+    void openWhenLobbyShows();
+    bool m_opened = false;
     // Window coordinates to drawable pixels (they differ on high-density screens).
     eng::Point toPixels(float x, float y) const;
     eng::Point mirrored(eng::Point pixel) const;

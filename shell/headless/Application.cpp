@@ -7,6 +7,7 @@
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/AutoreleasePool.h"
+#include "engine/base/Log.h"
 #include "engine/platform/GLView.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/SpriteFrameCache.h"
@@ -59,6 +60,11 @@ void Application::enterForeground() {
 std::string Application::sceneName(eng::Scene* scene) const { return sceneClassName(scene); }
 
 eng::Node* Application::findByLayoutKey(eng::Node*, const std::string&) const { return nullptr; }
+
+bool Application::open(const std::string& name) {
+    eng::log("open", "open: unknown name %s", name.c_str());
+    return false;
+}
 
 eng::Rect Application::touchArea(eng::Node* node) const { return worldBox(node); }
 

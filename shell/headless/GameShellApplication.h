@@ -25,6 +25,9 @@ public:
     // space; other nodes as the default.
     eng::Rect touchArea(eng::Node* node) const override;
 
+    // The game's developer routes (survey-gender, survey-age-pink, survey-age-green, json:FILE).
+    bool open(const std::string& name) override;
+
     GameApplication& game() { return m_game; }
 
 private:

@@ -262,6 +262,12 @@ struct LineParser {
             if (cmd.text.empty()) return fail("usage: screenshot FILE");
             return true;
         }
+        if (verb == "open") {
+            cmd.kind = Kind::Open;
+            cmd.text = restAfter(source, 1);
+            if (cmd.text.empty()) return fail("usage: open NAME");
+            return true;
+        }
         if (verb == "mark") {
             cmd.kind = Kind::Mark;
             return wordCount(1, 1, "mark");

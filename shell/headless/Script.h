@@ -59,6 +59,7 @@ struct ScriptCommand {
         ExpectBridge,
         Mark,
         Screenshot,
+        Open,
         Quit
     };
     enum class NodeCheck { Exists, Visible, Hidden, OnScreen, OffScreen, At };
@@ -71,7 +72,7 @@ struct ScriptCommand {
     std::vector<float> numbers;  // tap, press, down, move: x y; drag: x1 y1 x2 y2; pinch: cx cy from to; at: x y
                                  // treat: room disease model
     float tolerance = 0.5f;    // expect node … at
-    std::string text;          // scene or node name, log/sound text, bridge text, file
+    std::string text;          // scene or node name, log/sound text, bridge text, file, open name
     NodeCheck check = NodeCheck::Exists;
     int code = 0;              // expect bridge
     // tap, press, down, move: the node touched; drag: the node it starts on ("" when given as numbers).

@@ -120,6 +120,10 @@ std::string ScriptRunner::runOne(const ScriptCommand& command, bool* stop, bool*
             h.drag(from, to, command.seconds, what);
             return {};
         }
+        case Kind::Open:
+            // What opens and what is unknown is the game's to log.
+            if (Application* app = h.application()) app->open(command.text);
+            return {};
         case Kind::Mark:
             h.mark();
             return {};

@@ -27,7 +27,7 @@ bool parseSize(const std::string& text, int& width, int& height) {
 }
 
 const char* ShellOptions::usage() {
-    return "usage: hospital [--size WxH] [--mute] [--assets DIR] [--log FILE] [--seed N] [--demo]\n"
+    return "usage: hospital [--size WxH] [--mute] [--assets DIR] [--log FILE] [--seed N] [--demo] [--open NAME]\n"
            "       hospital --headless --script FILE [--seed N] [--size WxH] [--log FILE] [--assets DIR]\n"
            "                [--settings FILE] [--verbose] [--demo]\n";
 }
@@ -62,6 +62,8 @@ bool ShellOptions::parse(const std::vector<std::string>& args, ShellOptions& out
             if (!value(out.logPath)) return false;
         } else if (a == "--assets") {
             if (!value(out.assetRoot)) return false;
+        } else if (a == "--open") {
+            if (!value(out.open)) return false;
         } else if (a == "--settings") {
             if (!value(out.settingsPath)) return false;
         } else if (a == "--size") {

@@ -17,6 +17,7 @@ struct ShellOptions {
     bool mute = false;
     bool verbose = false;
     bool demo = false;
+    std::string open;  // desktop: a developer route opened once the lobby has appeared (--open NAME)
     bool seedGiven = false;  // --seed was on the command line (headless runs are always seeded)
     int width = 1024;
     int height = 768;

@@ -1,0 +1,92 @@
+#include "src/app/DeveloperOpen.h"
+
+#include "engine/base/Log.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "src/toolkit/layout/ZQLayerJson.h"
+#include "src/ui/YRModalDialog.h"
+#include "src/ui/YRPlayerSurvey.h"
+
+namespace hospital {
+namespace {
+
+constexpr const char* kTag = "open";
+// Above every scene layer and its curtain.
+constexpr int kOpenZOrder = 10000;
+
+// Logs the answer of what it opened; lives as a child of the scene until then.
+class DeveloperOpener : public eng::Node {
+public:
+    static DeveloperOpener* create(const std::string& name) {
+        auto* opener = eng::createAutoreleased<DeveloperOpener>();
+        opener->m_name = name;
+        return opener;
+    }
+    void onAnswered() {
+        eng::log(kTag, "open: %s answered", m_name.c_str());
+        removeFromParent();
+    }
+    void onClickOutside(eng::Node* node, void*) {
+        eng::log(kTag, "open: %s closed", m_name.c_str());
+        if (auto* dialog = dynamic_cast<YRModalDialog*>(node)) dialog->close(true);
+        removeFromParent();
+    }
+
+private:
+    std::string m_name;
+};
+
+}  // namespace
+
+bool openDeveloperRoute(const std::string& name) {
+    eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
+    if (!scene) {
+        eng::log(kTag, "open: %s: no running scene", name.c_str());
+        return false;
+    }
+    int survey = -1;
+    if (name == "survey-gender") survey = YRSurveyTypeGender;
+    if (name == "survey-age-pink") survey = YRSurveyTypeAgePink;
+    if (name == "survey-age-green") survey = YRSurveyTypeAgeGreen;
+    if (survey >= 0) {
+        DeveloperOpener* opener = DeveloperOpener::create(name);
+        scene->addChild(opener);
+        // Through the entries, so an answered question calls back at once as in the game.
+        if (survey == YRSurveyTypeGender)
+            YRPlayerSurvey::showGenderDialog<DeveloperOpener>(scene, kOpenZOrder, opener, &DeveloperOpener::onAnswered);
+        else if (survey == YRSurveyTypeAgePink)
+            YRPlayerSurvey::showAgeDialogPink<DeveloperOpener>(scene, kOpenZOrder, opener, &DeveloperOpener::onAnswered);
+        else
+            YRPlayerSurvey::showAgeDialogGreen<DeveloperOpener>(scene, kOpenZOrder, opener, &DeveloperOpener::onAnswered);
+        eng::log(kTag, "open: %s", name.c_str());
+        return true;
+    }
+    const std::string prefix = "json:";
+    if (name.rfind(prefix, 0) == 0) {
+        const std::string file = name.substr(prefix.size());
+        ZQLayerJson* layout = ZQLayerJson::create(file);
+        if (!layout) {
+            eng::log(kTag, "open: %s: the layout does not build", name.c_str());
+            return false;
+        }
+        eng::Director* director = eng::Director::getInstance();
+        const eng::Point origin = director->getVisibleOrigin();
+        const eng::Size size = director->getVisibleSize();
+        layout->setAnchorPoint(eng::Point(0.5f, 0.5f));
+        layout->ignoreAnchorPointForPosition(false);
+        layout->setPosition(origin.x + size.width / 2, origin.y + size.height / 2);
+        YRModalDialog* dialog = YRModalDialog::create(layout);
+        if (!dialog) return false;
+        DeveloperOpener* opener = DeveloperOpener::create(name);
+        scene->addChild(opener);
+        dialog->setOnClickOutside<DeveloperOpener>(opener, &DeveloperOpener::onClickOutside);
+        scene->addChild(dialog, kOpenZOrder);
+        dialog->show(YRModalDialogAnimationPop);
+        eng::log(kTag, "open: %s", name.c_str());
+        return true;
+    }
+    eng::log(kTag, "open: unknown name %s", name.c_str());
+    return false;
+}
+
+}  // namespace hospital
