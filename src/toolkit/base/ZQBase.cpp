@@ -10,6 +10,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Sprite.h"
 #include "src/toolkit/action/ZQActionRemove.h"
+#include "src/toolkit/sprite/ZQSprite.h"
 #include "src/toolkit/utils/ZQUtils.h"
 
 namespace {
@@ -513,9 +514,11 @@ void ZQBase::showSelectedFrame(bool show) {
     eng::Node* node = nodeInstance();
     if (!m_selectedFrame[0]) {
         for (int i = 0; i < 4; ++i) {
-            eng::Sprite* piece = eng::Sprite::create(kFramePicture);
-            if (!piece) {
+            // The pieces are toolkit sprites, like the rest of a toolkit node's pictures.
+            ZQSprite* piece = ZQSprite::create(kFramePicture);
+            if (!piece || !piece->isSpriteLoaded()) {
                 eng::log(kLogTag, "%s: %s", "showSelectedFrame", kFramePicture);
+                if (piece) piece->removeFromParent(true);
                 for (auto& made : m_selectedFrame) {
                     if (made) made->removeFromParent(true);
                     made.reset();
