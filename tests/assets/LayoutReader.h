@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace surgery_assets {
+namespace asset_reader {
 
 namespace fs = std::filesystem;
 
@@ -135,4 +135,4 @@ inline Layout readLayout(const fs::path& file)
     return layout;
 }
 
-}  // namespace surgery_assets
+}  // namespace asset_reader

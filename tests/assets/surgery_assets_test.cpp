@@ -8,7 +8,7 @@
 
 #include "LayoutReader.h"
 
-using namespace surgery_assets;
+using namespace asset_reader;
 
 namespace {
 
