@@ -57,9 +57,6 @@ protected:
     // A fixture's chance to change the options before the harness boots.
     virtual void configureHarness(HarnessOptions&) {}
 
-    // A test fixture may change the harness's options before it boots.
-    virtual void adjustOptions(HarnessOptions&) {}
-
     Harness& h() { return *m_harness; }
     eng::Scene* scene() { return m_harness->runningScene(); }
     // Runs the autorelease pool, as the end of a frame does: what nothing holds is freed.

@@ -22,6 +22,8 @@ namespace {
 
 class SurgeryTest : public GameHarnessTest {
 protected:
+    // Nothing here reads pixels: frames nobody captures are not drawn.
+    void configureHarness(HarnessOptions& options) override { options.skipUnseenFrames = true; }
     void TearDown() override {
         DiseaseBase::setNextSceneFunction(nullptr);
         GameHarnessTest::TearDown();

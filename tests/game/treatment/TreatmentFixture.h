@@ -27,7 +27,7 @@ protected:
         ZQUtils::resetClickTimes();
     }
     // Nothing here looks at pixels.
-    void adjustOptions(HarnessOptions& options) override { options.skipUnseenFrames = true; }
+    void configureHarness(HarnessOptions& options) override { options.skipUnseenFrames = true; }
 
     void TearDown() override {
         MiniGameCatalogue::instance().restoreDefaults();
