@@ -751,3 +751,27 @@ void ZQBase::copyProperties(ZQBase* from, ZQBase* to, bool withCallbacks) {
     to->relativeMove = from->relativeMove;
     to->userTag = from->userTag;
 }
+
+void ZQBase::registerTouchDelegates(eng::TargetedTouchDelegate* targeted, eng::StandardTouchDelegate* standard) {
+    eng::TouchDispatcher* touches = touchDispatcher();
+    if (!touches) return;
+    bool registered = false;
+    if ((clickAble || moveAble) && !touches->isRegistered(targeted)) {
+        touches->addTargetedDelegate(targeted, touchPriority, swallowTouches);
+        registered = true;
+    }
+    if ((scaleAble || rotateAble) && standard && !touches->isRegistered(standard)) {
+        touches->addStandardDelegate(standard, touchPriority);
+        registered = true;
+    }
+    if (registered) setDelegateRegistered(true);
+}
+
+void ZQBase::unregisterTouchDelegates(eng::TargetedTouchDelegate* targeted, eng::StandardTouchDelegate* standard) {
+    if (!isDelegateRegistered()) return;
+    if (eng::TouchDispatcher* touches = touchDispatcher()) {
+        touches->removeDelegate(targeted);
+        if (standard) touches->removeDelegate(standard);
+    }
+    setDelegateRegistered(false);
+}

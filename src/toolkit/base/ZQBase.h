@@ -29,6 +29,7 @@
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
 #include "engine/input/Event.h"
+#include "engine/input/TouchDelegate.h"
 #include "engine/input/Touch.h"
 #include "engine/scene/Node.h"
 #include "src/toolkit/base/ZQSlot.h"
@@ -311,6 +312,12 @@ public:
 protected:
     // Node classes record whether addTouchDelegate registered something.
     void setDelegateRegistered(bool registered) { m_delegateRegistered = registered; }
+    // The binding the node classes share: a targeted delegate for click or move, a standard one for
+    // scale or turn, each once. Unregistering removes whatever was registered, even if the
+    // auto-register switch was turned off meanwhile: the dispatcher holds the node, and a node off
+    // stage must not answer touches.
+    void registerTouchDelegates(eng::TargetedTouchDelegate* targeted, eng::StandardTouchDelegate* standard);
+    void unregisterTouchDelegates(eng::TargetedTouchDelegate* targeted, eng::StandardTouchDelegate* standard);
 
 private:
     template <class Slot, class C, class Member>

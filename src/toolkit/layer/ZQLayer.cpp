@@ -17,7 +17,6 @@
 #include "src/toolkit/utils/ZQUtils.h"
 
 namespace {
-eng::TouchDispatcher* dispatcher() { return eng::Director::getInstance()->getTouchDispatcher(); }
 
 // The corner frame's picture: pieces of the layer's own selection frame are not group members.
 constexpr const char* kFramePicture = "base/frameleft.png";
@@ -303,27 +302,9 @@ ZQBase* ZQLayer::clone(bool withCallbacks, bool deep) {
 
 // ----- touches ----------------------------------------------------------------------------------------------
 
-void ZQLayer::addTouchDelegate() {
-    eng::TouchDispatcher* touches = dispatcher();
-    if (!touches) return;
-    bool registered = false;
-    if ((clickAble || moveAble) && !touches->isRegistered(static_cast<eng::TargetedTouchDelegate*>(this))) {
-        touches->addTargetedDelegate(this, touchPriority, swallowTouches);
-        registered = true;
-    }
-    if ((scaleAble || rotateAble) && !touches->isRegistered(static_cast<eng::StandardTouchDelegate*>(this))) {
-        touches->addStandardDelegate(this, touchPriority);
-        registered = true;
-    }
-    if (registered) setDelegateRegistered(true);
-}
+void ZQLayer::addTouchDelegate() { registerTouchDelegates(this, this); }
 
-void ZQLayer::removeTouchDelegate() {
-    // Also when the auto-register switch was turned off meanwhile: a node off stage must not answer.
-    if (!isDelegateRegistered()) return;
-    if (eng::TouchDispatcher* touches = dispatcher()) touches->removeDelegate(this);
-    setDelegateRegistered(false);
-}
+void ZQLayer::removeTouchDelegate() { unregisterTouchDelegates(this, this); }
 
 void ZQLayer::onEnter() {
     eng::Layer::onEnter();

@@ -19,7 +19,6 @@ void logName(const char* who, const char* what, const std::string& name) {
     eng::log(kTag, "%s: %s", who, (std::string(what) + " " + name).c_str());
 }
 
-eng::TouchDispatcher* dispatcher() { return eng::Director::getInstance()->getTouchDispatcher(); }
 
 // The picture, or null (with one log line of ours) when the file is not there.
 eng::Texture2D* pictureFor(const std::string& file, const char* who) {
@@ -391,28 +390,9 @@ ZQBase* ZQSprite::clone(bool withCallbacks, bool) {
 
 // ----- touches ----------------------------------------------------------------------------------------------
 
-void ZQSprite::addTouchDelegate() {
-    eng::TouchDispatcher* touches = dispatcher();
-    if (!touches) return;
-    bool registered = false;
-    if ((clickAble || moveAble) && !touches->isRegistered(static_cast<eng::TargetedTouchDelegate*>(this))) {
-        touches->addTargetedDelegate(this, touchPriority, swallowTouches);
-        registered = true;
-    }
-    if ((scaleAble || rotateAble) && !touches->isRegistered(static_cast<eng::StandardTouchDelegate*>(this))) {
-        touches->addStandardDelegate(this, touchPriority);
-        registered = true;
-    }
-    if (registered) setDelegateRegistered(true);
-}
+void ZQSprite::addTouchDelegate() { registerTouchDelegates(this, this); }
 
-void ZQSprite::removeTouchDelegate() {
-    // Whatever was registered goes, even if the auto-register switch was turned off meanwhile: the
-    // dispatcher holds the node, and a node off stage must not answer touches.
-    if (!isDelegateRegistered()) return;
-    if (eng::TouchDispatcher* touches = dispatcher()) touches->removeDelegate(this);
-    setDelegateRegistered(false);
-}
+void ZQSprite::removeTouchDelegate() { unregisterTouchDelegates(this, this); }
 
 void ZQSprite::onEnter() {
     eng::Sprite::onEnter();
