@@ -33,11 +33,14 @@ TEST(SkeletonCacheThreads, WorkersAndTheGameThreadShareTheCache) {
     constexpr int kRounds = 60;
     std::atomic<int> started{0}, finished{0};
     std::atomic<bool> failed{false};
+    // Workers keep adding until the game thread has found an entry: on two busy cores
+    // they can otherwise finish before it looks, leaving it nothing but removals.
+    std::atomic<bool> gameThreadFound{false};
     std::vector<std::thread> workers;
     for (int w = 0; w < kWorkers; ++w) {
         workers.emplace_back([&, w] {
             ++started;
-            for (int round = 0; round < kRounds; ++round) {
+            for (int round = 0; round < kRounds || !gameThreadFound; ++round) {
                 // Every worker walks all keys, from a different start: the same keys race.
                 const std::string& key = keys[static_cast<size_t>((round + w) % kKeys)];
                 if (!cache.addSkeletonData(key, "two_bones.atlas")) failed = true;
@@ -54,6 +57,7 @@ TEST(SkeletonCacheThreads, WorkersAndTheGameThreadShareTheCache) {
     for (int i = 0; finished < kWorkers || i < 400; ++i) {
         const std::string& key = keys[static_cast<size_t>(i % kKeys)];
         if (ZQSkeletonData* data = cache.getSkeletonData(key)) {
+            gameThreadFound = true;
             ZQSkeletonAnimation* node = ZQSkeletonAnimation::createWithData(data);
             if (node) {
                 node->playAnimation("wave", true);
