@@ -29,7 +29,7 @@ bool parseSize(const std::string& text, int& width, int& height) {
 const char* ShellOptions::usage() {
     return "usage: hospital [--size WxH] [--mute] [--assets DIR] [--log FILE] [--seed N] [--demo] [--open NAME]\n"
            "       hospital --headless --script FILE [--seed N] [--size WxH] [--log FILE] [--assets DIR]\n"
-           "                [--settings FILE] [--verbose] [--demo]\n";
+           "                [--settings FILE] [--verbose] [--demo] [--draw-captured-only]\n";
 }
 
 bool ShellOptions::parse(const std::vector<std::string>& args, ShellOptions& out, std::string& error) {
@@ -56,6 +56,8 @@ bool ShellOptions::parse(const std::vector<std::string>& args, ShellOptions& out
             out.verbose = true;
         } else if (a == "--demo") {
             out.demo = true;
+        } else if (a == "--draw-captured-only") {
+            out.drawCapturedOnly = true;
         } else if (a == "--script") {
             if (!value(out.script)) return false;
         } else if (a == "--log") {
@@ -88,6 +90,10 @@ bool ShellOptions::parse(const std::vector<std::string>& args, ShellOptions& out
     }
     if (out.headless && out.script.empty() && !out.help && !out.version) {
         error = "--headless needs --script FILE";
+        return false;
+    }
+    if (!out.headless && out.drawCapturedOnly) {
+        error = "--draw-captured-only runs with --headless";
         return false;
     }
     if (!out.headless && !out.script.empty()) {

@@ -2,7 +2,7 @@
 // The command line of the `hospital` executable, shared by the desktop game and the headless runner:
 //   hospital [--size WxH] [--mute] [--assets DIR] [--log FILE] [--seed N] [--demo]
 //   hospital --headless --script FILE [--seed N] [--size WxH] [--log FILE] [--assets DIR]
-//            [--settings FILE] [--verbose] [--demo]
+//            [--settings FILE] [--verbose] [--demo] [--draw-captured-only]
 // --demo runs the engine's demo scene instead of the game.
 #include <cstdint>
 #include <string>
@@ -17,6 +17,9 @@ struct ShellOptions {
     bool mute = false;
     bool verbose = false;
     bool demo = false;
+    // Headless: draw only the frames a screenshot reads. For scripts whose checks are log lines and
+    // node states; a game that reads back what it drew (a canvas, a render texture) needs every frame.
+    bool drawCapturedOnly = false;
     std::string open;  // desktop: a developer route opened once the lobby has appeared (--open NAME)
     bool seedGiven = false;  // --seed was on the command line (headless runs are always seeded)
     int width = 1024;

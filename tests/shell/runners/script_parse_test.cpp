@@ -275,7 +275,7 @@ TEST(ShellOptionsParse, FormsAndRefusals) {
     std::string error;
     ASSERT_TRUE(ShellOptions::parse({"--headless", "--script", "a.script", "--seed", "4294967295", "--size",
                                      "1366x768", "--log", "l.jsonl", "--assets", "/a", "--settings", "s.plist",
-                                     "--verbose", "--mute"},
+                                     "--verbose", "--mute", "--draw-captured-only"},
                                     o, error))
         << error;
     EXPECT_TRUE(o.headless);
@@ -286,7 +286,7 @@ TEST(ShellOptionsParse, FormsAndRefusals) {
     EXPECT_EQ(o.logPath, "l.jsonl");
     EXPECT_EQ(o.assetRoot, "/a");
     EXPECT_EQ(o.settingsPath, "s.plist");
-    EXPECT_TRUE(o.verbose && o.mute);
+    EXPECT_TRUE(o.verbose && o.mute && o.drawCapturedOnly);
     EXPECT_TRUE(o.seedGiven);
     EXPECT_FALSE(o.demo);
 
@@ -303,6 +303,7 @@ TEST(ShellOptionsParse, FormsAndRefusals) {
     const std::vector<std::vector<std::string>> refused = {
         {"--headless"},                       // no script
         {"--script", "a.script"},             // a script without --headless
+        {"--draw-captured-only"},             // the desktop draws every frame
         {"--size", "800"},                    {"--size", "0x600"},   {"--size", "800x-1"}, {"--size", "99999x2"},
         {"--seed", "-1"},                     {"--seed", "4294967296"}, {"--log"},        {"--fly"},
     };
