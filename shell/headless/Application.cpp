@@ -66,6 +66,8 @@ bool Application::open(const std::string& name) {
     return false;
 }
 
+bool Application::toolWorkingPoint(eng::Node*, eng::Point*) const { return false; }
+
 eng::Rect Application::touchArea(eng::Node* node) const { return worldBox(node); }
 
 eng::Rect worldBox(const eng::Node* node) {
