@@ -3,6 +3,7 @@
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "src/game/dental/ClinicPlayer.h"
 #include "src/toolkit/layout/ZQLayerJson.h"
 #include "src/ui/YRModalDialog.h"
 #include "src/ui/YRPlayerSurvey.h"
@@ -58,6 +59,16 @@ bool openDeveloperRoute(const std::string& name) {
             YRPlayerSurvey::showAgeDialogPink<DeveloperOpener>(scene, kOpenZOrder, opener, &DeveloperOpener::onAnswered);
         else
             YRPlayerSurvey::showAgeDialogGreen<DeveloperOpener>(scene, kOpenZOrder, opener, &DeveloperOpener::onAnswered);
+        eng::log(kTag, "open: %s", name.c_str());
+        return true;
+    }
+    if (name == "play-clinic") {
+        ClinicPlayer* player = ClinicPlayer::create(ClinicPlayer::findClinic());
+        if (!player) {
+            eng::log(kTag, "open: %s: no dental clinic running", name.c_str());
+            return false;
+        }
+        scene->addChild(player);
         eng::log(kTag, "open: %s", name.c_str());
         return true;
     }

@@ -2,7 +2,7 @@
 // Developer routes to components no scene opens, for the runners (`open NAME`):
 // "survey-gender", "survey-age-pink", "survey-age-green" show the player survey over the running scene;
 // "json:FILE" shows a JSON layout in a modal dialog that a tap outside closes (to try scroll, list and
-// page views). The opener logs what happens ("open: survey-gender answered"); an unknown name, a
+// page views); "play-clinic" plays the running dental clinic to its end (ClinicPlayer). The opener logs what happens ("open: survey-gender answered"); an unknown name, a
 // missing scene or a layout that does not build is logged too. False when nothing opened.
 #include <string>
 
