@@ -152,7 +152,7 @@ void ClinicPlayer::now(std::function<void()> action) {
 void ClinicPlayer::wait(double seconds) {
     auto left = std::make_shared<double>(seconds);
     add([this, left] {
-        *left -= m_dt;
+        *left -= static_cast<double>(m_dt);
         return *left <= 1e-6;
     });
 }
@@ -161,7 +161,7 @@ void ClinicPlayer::until(std::function<bool()> condition, double limit, const st
     auto spent = std::make_shared<double>(0);
     add([this, condition, spent, limit, what] {
         if (condition()) return true;
-        *spent += m_dt;
+        *spent += static_cast<double>(m_dt);
         if (*spent > limit) fail("waited " + std::to_string(limit) + " s for " + what);
         return false;
     });
@@ -319,7 +319,7 @@ void ClinicPlayer::planKind(int kind) {
                     ZQSprite* tooth = bad->getDentalLayer()->getSubSpriteByIndex(s);
                     if (*wiggles == 0 && *since == 0) *base = m_finger;
                     if (tooth->getUserTag() != 1001.f) return true;
-                    *since += m_dt;
+                    *since += static_cast<double>(m_dt);
                     if (*since < 0.4) return false;
                     *since = 1e-9;
                     touch(kMove, *base + eng::Point((*wiggles % 2) ? -60.f : 60.f, 0));
@@ -375,10 +375,25 @@ void ClinicPlayer::planKind(int kind) {
             break;
         case 5:
             grip(60);
-            each(16, 32, [this, spot](int s) {
-                tipOn(60, spot(s), 0);
-                wait(1.6);
-                tipOn(60, spot(s), 1);
+            each(16, 32, [this, d, spot](int s) {
+                // Off the teeth first, so the scan of the tooth passed on the way stops; again if the
+                // disguise is still there.
+                auto tries = std::make_shared<int>(0);
+                auto scan = std::make_shared<std::function<void()>>();
+                const std::weak_ptr<std::function<void()>> again = scan;
+                *scan = [this, d, spot, s, tries, again] {
+                    tipOn(60, [] { return eng::Point(512, 150); }, 0);
+                    tipOn(60, spot(s), 0);
+                    wait(1.6);
+                    tipOn(60, spot(s), 1);
+                    // The step keeps the scan alive until it has run.
+                    now([this, d, s, tries, self = again.lock()] {
+                        if (d->getDentalLayer()->getSubSpriteByIndex(s)->getUserTag() != 1001.f) return;
+                        if (++*tries > 3) fail("the disguise of tooth " + std::to_string(s - 15) + " stayed");
+                        else if (self) (*self)();
+                    });
+                };
+                (*scan)();
             });
             up();
             wait(0.5);

@@ -396,9 +396,8 @@ void Patient::initToolbarEvent() {
     if (!m_topToolbar) return;
     for (int i = 0; i < m_topToolbar->getSubNodeCount(); ++i)
         if (ZQBase* node = ZQBase::convertToZQBase(m_topToolbar->getSubNodeByIndex(i))) {
+            // Default priority: the snapshot's layer (−127, swallowing) covers the camera while it shows.
             node->clickAble = true;
-            node->touchPriority = -128;
-            node->swallowTouches = true;
             node->setOnClick(this, &Patient::onToolbarClick);
         }
 }
