@@ -690,7 +690,8 @@ void Patient::onOverTreatAllDentalCallBack(float) {
 void Patient::onChangeExpressionTimer(float) {
     m_handOverScheduled = false;
     m_handOverWaiting = false;
-    if (m_left) return;
+    // Once only, and not after the room's back button has taken the child out.
+    if (m_left || !isRunning()) return;
     m_left = true;
     ZQUtils::showScene(Complete::scene(), 0.5f);
 }
