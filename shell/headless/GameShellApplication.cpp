@@ -1,6 +1,10 @@
 #include "shell/headless/GameShellApplication.h"
 
+#include "engine/base/Log.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+#include "shell/headless/ClinicPlayer.h"
 #include "src/game/common/SpritePatient.h"
 #include "src/game/lobby/Welcome.h"
 #include "src/game/minigames/base/DiseaseBase.h"
@@ -110,6 +114,20 @@ bool GameShellApplication::toolWorkingPoint(eng::Node* root, eng::Point* out) co
     return true;
 }
 
-bool GameShellApplication::open(const std::string& name) { return openDeveloperRoute(name); }
+bool GameShellApplication::open(const std::string& name) {
+    // The runner's own route: a player that treats the running dental clinic to its end.
+    if (name == "play-clinic") {
+        eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
+        ClinicPlayer* player = scene ? ClinicPlayer::create(ClinicPlayer::findClinic()) : nullptr;
+        if (!player) {
+            eng::log("open", "open: %s: no dental clinic running", name.c_str());
+            return false;
+        }
+        scene->addChild(player);
+        eng::log("open", "open: %s", name.c_str());
+        return true;
+    }
+    return openDeveloperRoute(name);
+}
 
 }  // namespace hospital

@@ -1,5 +1,6 @@
 // The registration list of the mini-game catalogue: one line per mini-game, in disease order.
 #include "src/game/complete/Complete.h"
+#include "src/game/dental/Patient.h"
 #include "src/game/minigames/MiniGameCatalogue.h"
 #include "src/game/minigames/P001.h"
 #include "src/game/minigames/P002.h"
@@ -23,4 +24,5 @@ void registerMiniGames(MiniGameCatalogue& catalogue) {
     catalogue.add(6, MiniGameCatalogue::entry<P006>(&P006::initP006));
     catalogue.add(15, MiniGameCatalogue::entry<P015>(&P015::initP015));
     catalogue.add(22, MiniGameCatalogue::entry<P022>(&P022::initP022));
+    catalogue.add(32, MiniGameCatalogue::plainChild<Patient>());
 }
