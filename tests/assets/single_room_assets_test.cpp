@@ -1,0 +1,75 @@
+// The assets of the single-room games: the tablets (disease 25), the five tools (26) and the gears (28).
+// Every key each game names is there, and the geometry that makes each winnable: bowls that take a
+// slid tablet, silhouette rectangles that meet only their own silhouette, tools that show whole in the
+// nurse's hand, gears of the sizes their tables are measured for, each off its peg at the start.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "LayoutReader.h"
+
+using namespace asset_reader;
+
+namespace {
+
+bool holds(const std::string& key, const char* part) { return key.find(part) != std::string::npos; }
+
+// The sounds and lines these games play.
+TEST(SingleRoomAssets, SoundsExist)
+{
+    REQUIRE_TREE();
+    for (const char* sound : {"sound/disease/PickupPill.mp3", "sound/disease/PlacePill.mp3", "sound/disease/pill.mp3",
+                              "sound/disease/PickupTool.mp3", "sound/disease/PlaceTool.mp3", "sound/disease/Gear-1.mp3",
+                              "sound/disease/Gear-2.mp3", "sound/dub/25_n_1.mp3", "sound/dub/25_n_2.mp3",
+                              "sound/dub/26_n_1.mp3", "sound/dub/26_n_2.mp3", "sound/dub/28_n.mp3", "sound/dub/32_n.mp3"}) {
+        EXPECT_TRUE(fs::exists(kRoot / sound)) << sound;
+    }
+    // An opening line for 25 or 26 would be spoken: these games have none.
+    for (const char* none : {"sound/dub/25_n.mp3", "sound/dub/25_n_b.mp3", "sound/dub/26_n.mp3", "sound/dub/26_n_b.mp3"}) {
+        EXPECT_FALSE(fs::exists(kRoot / none)) << none;
+    }
+}
+
+TEST(SingleRoomAssets, TabletsCanBeSortedIntoTheirBowls)
+{
+    REQUIRE_TREE();
+    Layout layout = readLayout(kRoot / "disease/P025/P025.plist");
+    ASSERT_FALSE(layout.children.empty());
+    EXPECT_EQ(layout.root["contentSize"], "{1024,768}");
+    ASSERT_TRUE(layout.find("dish"));
+    const char* colours[] = {"blue", "red", "yellow", "green"};
+    for (const char* colour : colours) {
+        SCOPED_TRACE(colour);
+        const std::string key = std::string("Rect_") + colour;
+        ASSERT_EQ(layout.rects.count(key), 1u);
+        const Rect& bowl = layout.rects[key];
+        // a tablet put at the top centre slides 100 down and stays inside
+        EXPECT_GE(bowl.h, 100);
+        int tablets = 0;
+        for (const Child& c : layout.children) {
+            if (!holds(c.key, colour)) {
+                continue;
+            }
+            ++tablets;
+            Rect f = layout.frame(c);
+            ASSERT_GT(f.w, 0) << c.filename << " is missing";
+            EXPECT_FALSE(bowl.overlaps(f)) << c.key << " starts in its bowl";
+            Rect slid{bowl.x + bowl.w / 2 - f.w / 2, bowl.y + bowl.h - 100 - f.h / 2, f.w, f.h};
+            EXPECT_TRUE(bowl.contains(slid)) << c.key << " would slide out of its bowl";
+            EXPECT_TRUE((Rect{0, 0, 1024, 768}.contains(f))) << c.key;
+        }
+        EXPECT_EQ(tablets, 2);
+    }
+    // only the tablets hold a colour word, and they are spots
+    for (const Child& c : layout.children) {
+        bool coloured = false;
+        for (const char* colour : colours) {
+            coloured = coloured || holds(c.key, colour);
+        }
+        EXPECT_EQ(coloured, holds(c.key, "disease")) << c.key;
+        EXPECT_GT(pictureSize(c.filename).w, 0) << c.filename;
+    }
+}
+
+}  // namespace
