@@ -72,4 +72,47 @@ TEST(SingleRoomAssets, TabletsCanBeSortedIntoTheirBowls)
     }
 }
 
+TEST(SingleRoomAssets, EachToolMeetsOnlyItsOwnSilhouetteAndShowsWholeInTheHand)
+{
+    REQUIRE_TREE();
+    Layout layout = readLayout(kRoot / "disease/P026/P026.plist");
+    ASSERT_FALSE(layout.children.empty());
+    EXPECT_EQ(layout.root["contentSize"], "{1024,768}");
+    struct Tool {
+        const char* picture;
+        double px, py;
+    };
+    const Tool tools[] = {{"disease/P026/007.png", 100, 10}, {"disease/P026/005.png", 0, 30},
+                          {"disease/P026/003.png", 70, 100}, {"disease/P026/006.png", 100, 10},
+                          {"disease/P026/004.png", 30, 90}};
+    std::vector<Rect> spots;
+    for (const Child& c : layout.children) {
+        if (holds(c.key, "disease")) {
+            spots.push_back(layout.frame(c));
+        }
+    }
+    ASSERT_EQ(spots.size(), 5u);
+    Size hand = pictureSize("model/hand/nurse.png");
+    for (int k = 0; k < 5; ++k) {
+        SCOPED_TRACE(k + 1);
+        const Child* spot = layout.find("disease_00" + std::to_string(k + 1));
+        ASSERT_TRUE(spot);
+        const std::string rectKey = "Rect" + std::to_string(k + 1);
+        ASSERT_EQ(layout.rects.count(rectKey), 1u);
+        const Rect& correct = layout.rects[rectKey];
+        for (int j = 0; j < 5; ++j) {
+            EXPECT_EQ(correct.overlaps(layout.frame(*layout.find("disease_00" + std::to_string(j + 1)))), j == k)
+                << rectKey << " and silhouette " << j + 1;
+        }
+        Size tool = pictureSize(tools[k].picture);
+        ASSERT_GT(tool.w, 0) << tools[k].picture;
+        EXPECT_EQ(tool, pictureSize(spot->filename)) << "the tool is its silhouette's size";
+        // whole in the hand offered at (W + 15, 259): x px … px + w of a w-wide hand, 15 of it off screen
+        EXPECT_LE(tools[k].px + tool.w, hand.w - 15);
+        EXPECT_LE(259 + tools[k].py + tool.h, 768);
+        // the board stays left of the hand on a 1024-wide screen
+        EXPECT_LE(layout.frame(*spot).x + layout.frame(*spot).w, 1024 + 15 - hand.w);
+    }
+}
+
 }  // namespace

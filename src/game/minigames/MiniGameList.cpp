@@ -9,6 +9,7 @@
 #include "src/game/minigames/P015.h"
 #include "src/game/minigames/P022.h"
 #include "src/game/minigames/P025.h"
+#include "src/game/minigames/P026.h"
 #include "src/game/minigames/base/DiseaseBase.h"
 
 void registerMiniGames(MiniGameCatalogue& catalogue) {
@@ -23,4 +24,5 @@ void registerMiniGames(MiniGameCatalogue& catalogue) {
     catalogue.add(15, MiniGameCatalogue::entry<P015>(&P015::initP015));
     catalogue.add(22, MiniGameCatalogue::entry<P022>(&P022::initP022));
     catalogue.add(25, MiniGameCatalogue::entry<P025>(&P025::initP025));
+    catalogue.add(26, MiniGameCatalogue::entry<P026>(&P026::initP026));
 }
