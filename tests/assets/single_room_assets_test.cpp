@@ -115,4 +115,50 @@ TEST(SingleRoomAssets, EachToolMeetsOnlyItsOwnSilhouetteAndShowsWholeInTheHand)
     }
 }
 
+TEST(SingleRoomAssets, GearsHaveTheirMeasuredSizesAndStartOffTheirPegs)
+{
+    REQUIRE_TREE();
+    Layout layout = readLayout(kRoot / "disease/P028/P028.plist");
+    ASSERT_FALSE(layout.children.empty());
+    EXPECT_EQ(layout.root["contentSize"], "{1024,768}");
+    const Size sizes[] = {{231, 229}, {150, 152}, {209, 210}, {117, 118}, {150, 152}};
+    const double axles[5][2] = {{0.4891775, 0.51965064}, {0.47666666, 0.53289473}, {0.4784689, 0.5095238},
+                                {0.45299146, 0.55932206}, {0.46666667, 0.53289473}};
+    const Rect boxes[] = {{103, 107, 20, 23}, {61, 71, 20, 23}, {92, 98, 20, 23}, {45, 52, 20, 23}, {62, 71, 20, 23}};
+    int spots = 0;
+    for (const Child& c : layout.children) {
+        spots += holds(c.key, "disease");
+        EXPECT_GT(pictureSize(c.filename).w, 0) << c.filename;
+    }
+    EXPECT_EQ(spots, 5);
+    for (int n = 1; n <= 5; ++n) {
+        SCOPED_TRACE(n);
+        const std::string suffix = "_00" + std::to_string(n);
+        const Child* gear = layout.find("error" + suffix);
+        const Child* place = layout.find("disease" + suffix);
+        ASSERT_TRUE(gear && place);
+        ASSERT_EQ(layout.rects.count("Rect" + suffix), 1u);
+        const Rect& peg = layout.rects["Rect" + suffix];
+        EXPECT_GE(peg.w, 60);
+        EXPECT_GE(peg.h, 60);
+        EXPECT_EQ(pictureSize(gear->filename), sizes[n - 1]);
+        EXPECT_EQ(pictureSize(place->filename), sizes[n - 1]);
+        const Size s = sizes[n - 1];
+        // the axle box of a gear on its place (centred there) lies on the peg's rectangle
+        const Rect& box = boxes[n - 1];
+        Rect fitted{place->x - s.w / 2.0 + box.x, place->y - s.h / 2.0 + box.y, box.w, box.h};
+        EXPECT_TRUE(peg.contains(fitted));
+        double ax = place->x - s.w / 2.0 + axles[n - 1][0] * s.w, ay = place->y - s.h / 2.0 + axles[n - 1][1] * s.h;
+        EXPECT_TRUE((peg.contains(Rect{ax, ay, 0, 0}))) << "the peg's rectangle is round the axle";
+        // loose on the floor, away from the peg
+        EXPECT_DOUBLE_EQ(gear->y, s.h / 2.0) << "lying on the floor";
+        Rect loose{gear->x - s.w / 2.0 + box.x, gear->y - s.h / 2.0 + box.y, box.w, box.h};
+        EXPECT_FALSE(peg.overlaps(loose));
+        EXPECT_TRUE((Rect{0, 0, 1024, 768}.contains(layout.frame(*gear))));
+    }
+    const Child* floor = layout.find("floor");
+    ASSERT_TRUE(floor);
+    EXPECT_LE(layout.frame(*floor).y, 0) << "the floor lies along the bottom edge";
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include "src/game/minigames/P022.h"
 #include "src/game/minigames/P025.h"
 #include "src/game/minigames/P026.h"
+#include "src/game/minigames/P028.h"
 #include "src/game/minigames/base/DiseaseBase.h"
 
 void registerMiniGames(MiniGameCatalogue& catalogue) {
@@ -25,4 +26,5 @@ void registerMiniGames(MiniGameCatalogue& catalogue) {
     catalogue.add(22, MiniGameCatalogue::entry<P022>(&P022::initP022));
     catalogue.add(25, MiniGameCatalogue::entry<P025>(&P025::initP025));
     catalogue.add(26, MiniGameCatalogue::entry<P026>(&P026::initP026));
+    catalogue.add(28, MiniGameCatalogue::entry<P028>(&P028::initP028));
 }
