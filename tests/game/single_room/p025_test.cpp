@@ -117,7 +117,7 @@ TEST_F(SingleRoomTest, TabletsSortedInAnyOrderFinishWithTheLastWithPraise) {
 INSTANTIATE_TEST_SUITE_P(P025, SingleRoomBadAssets,
                          ::testing::Values(BadCase{"P025Layout", 4, 25, "disease/P025/P025.plist", nullptr, nullptr, "no layout disease/P025/P025.plist"},
                                    BadCase{"P025Rect", 4, 25, nullptr, "disease/P025/P025.plist", "Rect_red", "no rectangle Rect_red"}),
-                         [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<BadCase>& c) { return std::string(c.param.name); });
 
 }  // namespace
 }  // namespace hospital::test

@@ -47,7 +47,9 @@ TEST_F(SingleRoomTest, ToolsComeInTheirOrderAtTheirPointsAndTheFifthLeavesTheHan
         auto* spot = dynamic_cast<SpriteDisease*>(game->getLayerPList()->getSubNodeByKey("disease_00" + std::to_string(k + 1)));
         ASSERT_EQ(spot->getDiseaseStatus(), DISEASE_STATUS_DONE);
         EXPECT_EQ(game->getToolsPlaced(), k + 1);
-        if (k + 1 < P026::kTools) EXPECT_NE(hand->getToolLayer(), tool) << "the next tool at once";
+        if (k + 1 < P026::kTools) {
+            EXPECT_NE(hand->getToolLayer(), tool) << "the next tool at once";
+        }
         up(onSpot);
         const int places = plays("PlaceTool");
         h().wait(0.3);
@@ -103,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(P026, SingleRoomBadAssets,
                          ::testing::Values(BadCase{"P026Layout", 5, 26, "disease/P026/P026.plist", nullptr, nullptr, "no layout disease/P026/P026.plist"},
                                    BadCase{"P026Rect", 5, 26, nullptr, "disease/P026/P026.plist", "Rect3", "no rectangle Rect3"},
                                    BadCase{"P026Tool", 5, 26, "disease/P026/005.png", nullptr, nullptr, "no tool picture disease/P026/005.png"}),
-                         [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<BadCase>& c) { return std::string(c.param.name); });
 
 }  // namespace
 }  // namespace hospital::test

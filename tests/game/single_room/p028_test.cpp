@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/scene/ParticleSystem.h"
 #include "src/game/disease/SpriteDisease.h"
 #include "src/game/minigames/P028.h"
 #include "tests/game/single_room/SingleRoomFixture.h"
@@ -117,6 +118,10 @@ TEST_F(SingleRoomTest, TwoGearsFittedOneFrameApartTurnAndFinishOnce) {
     ASSERT_TRUE(h().waitUntil([&] { return game->getFinishStarted(); }, 0.5));
     EXPECT_NEAR(h().now() - turning, P028::kCleanDelay, 0.03);
     for (int n = 1; n <= P028::kGears; ++n) EXPECT_NEAR(game->getGear(n)->getRotation(), 360.f, 0.01f) << n;
+    h().wait(1.1);  // the celebration
+    int particles = 0;
+    for (eng::Node* child : game->getChildren()) particles += dynamic_cast<eng::ParticleSystem*>(child) != nullptr;
+    EXPECT_EQ(particles, 1);
     ASSERT_TRUE(h().waitUntil([&] { return h().sceneName() == "Complete"; }, 4.5));
     EXPECT_NEAR(h().now() - turning, 5.5 + 1.0 + 2.5, 0.1);
     h().wait(1.0);
@@ -131,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(P028, SingleRoomBadAssets,
                          ::testing::Values(BadCase{"P028Layout", 7, 28, "disease/P028/P028.plist", nullptr, nullptr, "no layout disease/P028/P028.plist"},
                                    BadCase{"P028Gear", 7, 28, nullptr, "disease/P028/P028.plist", "error_003", "no gear error_003"},
                                    BadCase{"P028Rect", 7, 28, nullptr, "disease/P028/P028.plist", "Rect_004", "no rectangle Rect_004"}),
-                         [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<BadCase>& c) { return std::string(c.param.name); });
 
 }  // namespace
 }  // namespace hospital::test
