@@ -27,12 +27,12 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kDocument = "bench-preload/large.json";
 
-// A scratch asset root: the generated tree's folders linked in, and the document as kDocument.
+// A scratch asset root beside the generated tree: its files hard-linked in (the game refuses links
+// that lead outside its root), and the document as kDocument.
 bool writeDocument(const fs::path& scratch) {
     std::error_code linkError;
-    fs::create_directories(scratch);
-    for (const fs::directory_entry& entry : fs::directory_iterator(HOSPITAL_ASSET_ROOT, linkError))
-        fs::create_symlink(entry.path(), scratch / entry.path().filename(), linkError);
+    fs::copy(HOSPITAL_ASSET_ROOT, scratch, fs::copy_options::recursive | fs::copy_options::create_hard_links, linkError);
+    if (linkError) return false;
     std::vector<std::string> pictures;
     const fs::path root(HOSPITAL_ASSET_ROOT);
     for (const char* folder : {"disease", "welcome", "model", "complete", "patient", "particles", "button"}) {
@@ -67,14 +67,14 @@ struct Run {
     hospital::Harness harness;
     bool ok = false;
     std::string error;
-    Run() : scratch(fs::temp_directory_path() / ("preload-bench-" + std::to_string(::getpid()))),
+    Run() : scratch(fs::path(HOSPITAL_ASSET_ROOT).parent_path() / ("preload-bench-" + std::to_string(::getpid()))),
             harness([this] {
                 hospital::HarnessOptions o;
                 o.assetRoot = scratch.string();
                 return o;
             }()) {
         if (!writeDocument(scratch)) {
-            error = "fewer than 150 generated pictures";
+            error = "no scratch asset tree, or fewer than 150 generated pictures";
             return;
         }
         ok = harness.boot();

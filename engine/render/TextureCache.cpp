@@ -97,7 +97,7 @@ void TextureCache::addImageAsync(const std::string& path, AsyncCallback callback
         startLoader();
         m_asyncCondition.notify_one();
     } else {
-        postDelivery();
+        requestDelivery();
     }
 }
 
@@ -151,17 +151,30 @@ void TextureCache::loaderMain() {
             std::lock_guard<std::mutex> lock(m_asyncMutex);
             request->done = true;
         }
-        postDelivery();
+        requestDelivery();
     }
 }
 
+void TextureCache::requestDelivery() {
+    // One delivery a frame at most: the upload budget is the frame's, not each task's.
+    if (!m_deliveryPosted.exchange(true)) postDelivery();
+}
+
 void TextureCache::deliverFinished() {
-    // Answers go out in request order: a finished request waits for every earlier one.
+    // Answers go out in request order: a finished request waits for every earlier one. Uploads are
+    // spread over frames (a count, not a time, so a run is the same on every machine): a layout
+    // preloaded at once would otherwise upload all its pictures in one long frame.
+    m_deliveryPosted = false;
+    int uploads = 0;
     for (;;) {
         std::shared_ptr<AsyncRequest> request;
         {
             std::lock_guard<std::mutex> lock(m_asyncMutex);
             if (m_requests.empty() || !m_requests.front()->done) return;
+            if (uploads == kUploadsPerFrame && m_requests.front()->image) {
+                requestDelivery();
+                return;
+            }
             request = m_requests.front();
             m_requests.pop_front();
         }
@@ -169,6 +182,7 @@ void TextureCache::deliverFinished() {
         if (!request->fullPath.empty()) {
             texture = textureForKey(request->fullPath);
             if (!texture && request->image) {
+                ++uploads;
                 texture = Texture2D::createWithImage(request->image.get());
                 if (texture) {
                     Entry entry;

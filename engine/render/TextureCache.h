@@ -4,9 +4,10 @@
 // which take the cache's lock and may be called from a worker thread (they never create textures).
 //
 // addImageAsync decodes on one loader thread; textures are made and callbacks run on the game thread
-// through GameThreadQueue. Every request gets exactly one callback, in request order, with null on
-// failure. A request for a texture already cached is answered at once when nothing is in flight
+// through GameThreadQueue, at most kUploadsPerFrame uploads a frame. Every request gets exactly one
+// callback, in request order, with null on failure. A request for a texture already cached is answered at once when nothing is in flight
 // (otherwise it waits its turn behind the earlier requests).
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -25,6 +26,9 @@ namespace eng {
 class TextureCache {
 public:
     using AsyncCallback = std::function<void(Texture2D*)>;
+    // Asynchronous answers that upload a picture, at most, per frame; answers without an upload follow
+    // at once.
+    static constexpr int kUploadsPerFrame = 8;
 
     static TextureCache* getInstance();
     // Stops the loader thread and drops every texture (end of run, tests).
@@ -85,6 +89,7 @@ private:
     void stopLoader();
     void deliverFinished();  // game thread
     static void postDelivery();
+    void requestDelivery();  // any thread
     void insert(const std::string& key, Entry entry);
 
     mutable std::mutex m_mapMutex;
@@ -95,6 +100,7 @@ private:
     std::deque<std::shared_ptr<AsyncRequest>> m_requests;   // in request order (answers)
     std::deque<std::shared_ptr<AsyncRequest>> m_toDecode;   // loader's work queue
     bool m_stopLoader = false;
+    std::atomic<bool> m_deliveryPosted{false};
     std::thread m_loader;
 };
 
