@@ -5,6 +5,7 @@
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "src/app/DeveloperGallery.h"
 #include "src/toolkit/layout/ZQLayerJson.h"
 #include "src/ui/YRForParent.h"
 #include "src/ui/YRModalDialog.h"
@@ -65,6 +66,11 @@ bool openDeveloperRoute(const std::string& name) {
             YRPlayerSurvey::showAgeDialogPink<DeveloperOpener>(scene, kOpenZOrder, opener, &DeveloperOpener::onAnswered);
         else
             YRPlayerSurvey::showAgeDialogGreen<DeveloperOpener>(scene, kOpenZOrder, opener, &DeveloperOpener::onAnswered);
+        eng::log(kTag, "open: %s", name.c_str());
+        return true;
+    }
+    if (name == "toolkit-gallery") {
+        scene->addChild(createToolkitGallery(), kOpenZOrder);
         eng::log(kTag, "open: %s", name.c_str());
         return true;
     }
