@@ -23,7 +23,9 @@ YRForParent* YRForParent::showWith(eng::Node* parent, int zOrder, PassCallback c
         eng::log(kTag, "%s: %s", "YRForParent::show", "no parent, no gate");
         return nullptr;
     }
-    if (s_isShowing == -1) ZQUtils::randomize();
+    // A forced count leaves the random numbers alone, so a play that opens the gate draws as one that
+    // does not.
+    if (s_isShowing == -1 && !s_forcedTaps) ZQUtils::randomize();
     auto* gate = new YRForParent();
     if (!gate->init(parent, std::move(callback), tag, text, touchPriority)) {
         delete gate;
@@ -85,11 +87,11 @@ bool YRForParent::init(eng::Node* parent, PassCallback callback, int tag, const 
     const eng::Size size = director->getVisibleSize();
     m_layout->setPosition(origin.x + size.width / 2, origin.y + size.height / 2);
 
-    // The draw happens even when forced, so a forced gate leaves the random numbers as a drawn one would.
-    m_requiredTaps = ZQUtils::randomInt(3) + 2;
     if (s_forcedTaps) {
         m_requiredTaps = s_forcedTaps;
         s_forcedTaps = 0;
+    } else {
+        m_requiredTaps = ZQUtils::randomInt(3) + 2;
     }
     m_layout->getSubSpriteByKey("num")->loadSpriteTexture(ZQUtils::createFileName("forParent/", m_requiredTaps, 3),
                                                            false);

@@ -59,8 +59,8 @@ public:
 
     // −1 before the first gate of the process, 1 while one is open, 0 after one closed.
     static int getIsShowing() { return s_isShowing; }
-    // The next gate asks for n taps (2 … 4) instead of its drawn number; for developer routes and tests;
-    // 0 forgets a forced count.
+    // The next gate asks for n taps (2 … 4) instead of drawing a number, and neither reseeds nor draws
+    // random numbers; for developer routes and tests. 0 forgets a forced count.
     static void forceNextTapCount(int n);
     // Back to the state at the start of a run (tests).
     static void resetForTests();

@@ -255,6 +255,24 @@ TEST_F(ForParentTest, DrawnNumbersAreTwoToFourWithTheirPictures) {
     EXPECT_EQ(drawn, (std::set<int>{2, 3, 4}));
 }
 
+TEST_F(ForParentTest, AForcedGateLeavesTheRandomNumbersAlone) {
+    auto drawsAfter = [&](bool withGate) {
+        ZQUtils::setRunSeed(11);
+        ZQUtils::randomize();
+        if (withGate) {
+            YRForParent* gate = open(3);  // the first gate of the run
+            EXPECT_TRUE(gate);
+            if (gate) gate->closeMe();
+        }
+        std::vector<int> draws;
+        for (int i = 0; i < 8; ++i) draws.push_back(ZQUtils::randomInt(1000));
+        return draws;
+    };
+    const std::vector<int> without = drawsAfter(false);
+    YRForParent::resetForTests();
+    EXPECT_EQ(drawsAfter(true), without);
+}
+
 TEST_F(ForParentTest, TapsOnAndBesideThePanelReachNothingBelow) {
     ZQButton* below = ZQButton::create("test/btn.png");
     below->setOnClick(caller, &Caller::onClick);
