@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/render/GLProgramCache.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/Renderer.h"
 
@@ -54,7 +55,10 @@ std::string infoLog(GLuint object, GetParameter getParameter, GetLog getLog) {
 const char* GLProgram::positionTextureColorVert() { return kPositionTextureColorVert; }
 const char* GLProgram::positionColorVert() { return kPositionColorVert; }
 
-GLProgram::~GLProgram() { destroy(); }
+GLProgram::~GLProgram() {
+    GLProgramCache::forgetOwnedProgram(this);
+    destroy();
+}
 
 GLProgram* GLProgram::createWithSources(const char* vertexSource, const char* fragmentSource) {
     auto* program = new GLProgram();
@@ -152,6 +156,7 @@ bool GLProgram::link() {
         m_program = 0;
         return false;
     }
+    ++m_linkCount;
     return true;
 }
 

@@ -65,6 +65,8 @@ public:
     GLuint getProgram() const { return m_program; }
     // After the GL context was lost: forget the names and rebuild from the kept sources.
     bool reload();
+    // Successful links so far: a holder of uniform locations looks them up again when this changes.
+    unsigned getLinkCount() const { return m_linkCount; }
     const std::string& getLog() const { return m_log; }
 
 private:
@@ -80,6 +82,7 @@ private:
     std::string m_fragSource;
     std::string m_log;
     bool m_standardAttributes = false;
+    unsigned m_linkCount = 0;
 };
 
 }  // namespace eng

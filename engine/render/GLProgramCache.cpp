@@ -106,7 +106,9 @@ void GLProgramCache::loadDefaultPrograms() {
 }
 
 void GLProgramCache::reloadDefaultPrograms() {
-    // Programs are built on first use; with none yet there is nothing to rebuild.
+    for (GLProgram* program : m_owned)
+        if (!program->reload()) log("GLProgramCache", "an owned program failed to rebuild");
+    // Programs are built on first use; with none yet there is nothing more to rebuild.
     if (m_programs.empty()) return;
     for (auto& [key, program] : m_programs)
         if (!program->reload()) log("GLProgramCache", "program %s failed to rebuild", key.c_str());
@@ -129,6 +131,15 @@ GLProgram* GLProgramCache::programForKey(const std::string& key) {
         if (it == m_programs.end()) return nullptr;
     }
     return it->second.get();
+}
+
+void GLProgramCache::addOwnedProgram(GLProgram* program) {
+    if (program) m_owned.insert(program);
+}
+
+void GLProgramCache::forgetOwnedProgram(GLProgram* program) {
+    // Called from every program's destructor, also after the cache is gone.
+    if (GLProgramCache* cache = instancePointer()) cache->m_owned.erase(program);
 }
 
 void GLProgramCache::addProgram(GLProgram* program, const std::string& key) {

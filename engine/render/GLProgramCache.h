@@ -1,6 +1,7 @@
 #pragma once
 // The engine's standard programs under fixed keys, plus any program code adds. Game thread only.
 #include <map>
+#include <set>
 #include <string>
 
 #include "engine/base/Ref.h"
@@ -33,8 +34,16 @@ public:
     void addProgram(GLProgram* program, const std::string& key);
     void removeAllPrograms();
 
+    // A program owned elsewhere (a sprite's own) that is rebuilt with the cached ones after a lost
+    // context. Not retained: a program leaves the list when it is destroyed.
+    void addOwnedProgram(GLProgram* program);
+    static void forgetOwnedProgram(GLProgram* program);
+    size_t getOwnedProgramCount() const { return m_owned.size(); }
+
 private:
     GLProgramCache() = default;
+    // Before the cached programs: their destructors still reach it while the cache is destroyed.
+    std::set<GLProgram*> m_owned;
     std::map<std::string, RefPtr<GLProgram>> m_programs;
 };
 

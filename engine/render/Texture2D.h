@@ -44,6 +44,10 @@ public:
     void setPremultipliedAlpha(bool premultiplied) { m_premultiplied = premultiplied; }
 
     void setTexParameters(GLenum minFilter, GLenum magFilter, GLenum wrapS, GLenum wrapT);
+    GLenum getMinFilter() const { return m_minFilter; }
+    GLenum getMagFilter() const { return m_magFilter; }
+    GLenum getWrapS() const { return m_wrapS; }
+    GLenum getWrapT() const { return m_wrapT; }
     void setAntiAliasTexParameters();  // linear filtering
     void setAliasTexParameters();      // nearest filtering
 

@@ -1,10 +1,14 @@
 #include "src/app/DeveloperOpen.h"
 
+#include <cstdlib>
+
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "src/app/DeveloperGallery.h"
 #include "src/toolkit/layout/ZQLayerJson.h"
 #include "src/toolkit/layout/ZQLayerJsonPreload.h"
+#include "src/ui/YRForParent.h"
 #include "src/ui/YRModalDialog.h"
 #include "src/ui/YRPlayerSurvey.h"
 
@@ -25,6 +29,10 @@ public:
     }
     void onAnswered() {
         eng::log(kTag, "open: %s answered", m_name.c_str());
+        removeFromParent();
+    }
+    void onPassed(int tag, const std::string& text) {
+        eng::log(kTag, "open: %s passed %d %s", m_name.c_str(), tag, text.c_str());
         removeFromParent();
     }
     void onClickOutside(eng::Node* node, void*) {
@@ -83,6 +91,39 @@ bool openDeveloperRoute(const std::string& name) {
             YRPlayerSurvey::showAgeDialogPink<DeveloperOpener>(scene, kOpenZOrder, opener, &DeveloperOpener::onAnswered);
         else
             YRPlayerSurvey::showAgeDialogGreen<DeveloperOpener>(scene, kOpenZOrder, opener, &DeveloperOpener::onAnswered);
+        eng::log(kTag, "open: %s", name.c_str());
+        return true;
+    }
+    if (name == "toolkit-gallery") {
+        scene->addChild(createToolkitGallery(), kOpenZOrder);
+        eng::log(kTag, "open: %s", name.c_str());
+        return true;
+    }
+    const std::string gate = "parents-gate";
+    if (name == gate || name.rfind(gate + " ", 0) == 0) {
+        // "parents-gate N" asks for N taps instead of a drawn number.
+        const std::string count = name.substr(gate.size());
+        if (!count.empty()) {
+            const int n = std::atoi(count.c_str());
+            if (n < 2 || n > 4) {
+                eng::log(kTag, "open: %s: the tap count is 2, 3 or 4", name.c_str());
+                return false;
+            }
+            YRForParent::forceNextTapCount(n);
+        }
+        DeveloperOpener* opener = DeveloperOpener::create(gate);
+        YRForParent* shown = YRForParent::showWith(
+            scene, kOpenZOrder,
+            [opener = eng::RefPtr<DeveloperOpener>(opener)](int tag, const std::string& text) {
+                opener->onPassed(tag, text);
+            },
+            1, "demo");
+        if (!shown) {
+            YRForParent::forceNextTapCount(0);
+            eng::log(kTag, "open: %s: no gate (one is open, or its layout does not build)", name.c_str());
+            return false;
+        }
+        // The gate's callback holds the opener: it goes with the gate, passed or not.
         eng::log(kTag, "open: %s", name.c_str());
         return true;
     }
