@@ -9,6 +9,7 @@
 #include "src/game/minigames/P015.h"
 #include "src/game/minigames/P022.h"
 #include "src/game/minigames/P029.h"
+#include "src/game/minigames/P030.h"
 #include "src/game/minigames/base/DiseaseBase.h"
 
 void registerMiniGames(MiniGameCatalogue& catalogue) {
@@ -23,4 +24,5 @@ void registerMiniGames(MiniGameCatalogue& catalogue) {
     catalogue.add(15, MiniGameCatalogue::entry<P015>(&P015::initP015));
     catalogue.add(22, MiniGameCatalogue::entry<P022>(&P022::initP022));
     catalogue.add(29, MiniGameCatalogue::entry<P029>(&P029::initP029));
+    catalogue.add(30, MiniGameCatalogue::entry<P030>(&P030::initP030));
 }

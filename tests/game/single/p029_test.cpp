@@ -165,8 +165,9 @@ TEST_F(P029Test, AWrongDropMakesThePatientUnderItSayNoInItsOwnSex) {
         drag(home, centre(g->getPatient(wrong)));
         int lines = 0;
         std::string said;
-        for (size_t i = mark; i < h().log().entries().size(); ++i) {
-            const auto& e = h().log().entries()[i];
+        const auto entries = h().log().entries();
+        for (size_t i = mark; i < entries.size(); ++i) {
+            const auto& e = entries[i];
             if (e.type == "sound" && e.text.find("sound/dub/29_p_") != std::string::npos) {
                 ++lines;
                 said = e.text;
@@ -182,8 +183,8 @@ TEST_F(P029Test, AWrongDropMakesThePatientUnderItSayNoInItsOwnSex) {
     // dropped on nobody: back, and silence
     const size_t mark = h().log().entries().size();
     drag(centre(g->getCandy()), eng::Point(512, 700));
-    for (size_t i = mark; i < h().log().entries().size(); ++i)
-        EXPECT_EQ(h().log().entries()[i].text.find("sound/dub/"), std::string::npos);
+    const auto after = h().log().entries();
+    for (size_t i = mark; i < after.size(); ++i) EXPECT_EQ(after[i].text.find("sound/dub/"), std::string::npos);
 }
 
 TEST_F(P029Test, FiveDeliveriesFinishWithoutPraiseAndStopThePrompts) {
