@@ -17,7 +17,8 @@ TEST(SingleRoomAssets, TheCandyRoomHasFivePatientsWithLaughsAndTargetsApart)
     Layout layout = readLayout(kRoot / "disease/P029/P029.plist");
     ASSERT_FALSE(layout.children.empty());
     EXPECT_EQ(layout.root["contentSize"], "{1024,768}");
-    ASSERT_TRUE(layout.find("candy"));
+    const Child* candyChild = layout.find("candy");
+    ASSERT_TRUE(candyChild);
     std::vector<Rect> targets;
     for (const char* model : kModels) {
         SCOPED_TRACE(model);
@@ -34,7 +35,7 @@ TEST(SingleRoomAssets, TheCandyRoomHasFivePatientsWithLaughsAndTargetsApart)
         targets.push_back(target);
     }
     // the candy waits clear of every target, so picking it up never counts as a drop on a patient
-    const Rect candy = layout.frame(*layout.find("candy"));
+    const Rect candy = layout.frame(*candyChild);
     for (const Rect& target : targets) EXPECT_FALSE(candy.overlaps(target));
     for (int c = 1; c <= 5; ++c) {
         EXPECT_GT(pictureSize("disease/P029/00" + std::to_string(c) + ".png").w, 0) << c;
@@ -79,5 +80,56 @@ TEST(SingleRoomAssets, TheNursesFanOfCasesLeavesTheRightFreeForTheHands)
         pivots.emplace_back(px, py);
         // the hand of this patient on the shared canvas
         EXPECT_EQ(pictureSize("model/hand/" + name + ".png"), (Size{256, 256}));
+    }
+}
+
+TEST(SingleRoomAssets, TheAmbulanceTargetsLieOnThePatientWithinThePaddlesReach)
+{
+    REQUIRE_TREE();
+    // the paddle's anchor fractions and the cable's probe box, as the game uses them
+    const double ax = 0.09558824, ay = 0.6978998;
+    const Rect probe{103, 356, 77, 153};
+    for (const char* model : kModels) {
+        SCOPED_TRACE(model);
+        Layout layout = readLayout(kRoot / ("disease/P031/" + std::string(model) + ".plist"));
+        ASSERT_FALSE(layout.children.empty());
+        EXPECT_EQ(layout.root["contentSize"], "{1024,768}");
+        for (const char* key : {"model", "expression", "machine", "line", "oxygen"}) {
+            EXPECT_TRUE(layout.find(key)) << key;
+        }
+        ASSERT_EQ(layout.rects.count("Rect_line"), 1u);
+        ASSERT_EQ(layout.rects.count("Rect_oxygen"), 1u);
+        const Child* body = layout.find("model");
+        ASSERT_TRUE(body);
+        EXPECT_EQ(body->filename, "disease/P031/" + std::string(model) + ".png");
+        const Size size = pictureSize(body->filename);
+        const Rect picture{0, 0, static_cast<double>(size.w), static_cast<double>(size.h)};
+        // both targets in the model picture's own space, on it
+        const Rect chest = layout.rects["Rect_line"];
+        EXPECT_TRUE(picture.contains(chest));
+        EXPECT_TRUE(picture.contains(layout.rects["Rect_oxygen"]));
+        const Child* face = layout.find("expression");
+        const Child* line = layout.find("line");
+        const Child* machine = layout.find("machine");
+        ASSERT_TRUE(face && line && machine);
+        EXPECT_EQ(face->filename, "model/face/" + std::string(model) + "_001.png");
+        // the chest after the -90 degree turn at (878, 413): some anchor position of the paddle inside
+        // its clamp puts the probe box on it
+        const double cx = 878 - (chest.y + chest.h / 2 - size.h / 2.0);
+        const double cy = 413 + (chest.x + chest.w / 2 - size.w / 2.0);
+        const Size paddle = pictureSize(line->filename);
+        const double px = cx - (probe.x + probe.w / 2 - ax * paddle.w);
+        const double py = cy - (probe.y + probe.h / 2 - ay * paddle.h);
+        EXPECT_GE(px, 100);
+        EXPECT_LE(px, 1100);
+        EXPECT_GE(py, 100);
+        EXPECT_LE(py, 868);
+        // the probe box lies on the cable picture, and the paddle frames share its canvas
+        EXPECT_LE(probe.x + probe.w, paddle.w);
+        EXPECT_LE(probe.y + probe.h, paddle.h);
+        for (const char* frame : {"002", "003", "004", "004_light"}) {
+            EXPECT_EQ(pictureSize("disease/P031/" + std::string(frame) + ".png"), paddle) << frame;
+        }
+        EXPECT_EQ(machine->filename, "disease/P031/002.png");
     }
 }

@@ -10,6 +10,7 @@
 #include "src/game/minigames/P022.h"
 #include "src/game/minigames/P029.h"
 #include "src/game/minigames/P030.h"
+#include "src/game/minigames/P031.h"
 #include "src/game/minigames/base/DiseaseBase.h"
 
 void registerMiniGames(MiniGameCatalogue& catalogue) {
@@ -25,4 +26,5 @@ void registerMiniGames(MiniGameCatalogue& catalogue) {
     catalogue.add(22, MiniGameCatalogue::entry<P022>(&P022::initP022));
     catalogue.add(29, MiniGameCatalogue::entry<P029>(&P029::initP029));
     catalogue.add(30, MiniGameCatalogue::entry<P030>(&P030::initP030));
+    catalogue.add(31, MiniGameCatalogue::entry<P031>(&P031::initP031));
 }
