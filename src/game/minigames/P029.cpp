@@ -122,6 +122,9 @@ void P029::randomPatientCandy() {
         ZQSprite* wish = ZQSprite::create(candyPicture(b));
         wish->setPosition(eng::Point(size.width / 2, size.height / 2));
         bubble->addChild(wish);
+        // Transparent until the first prompt fades them in.
+        cloud->setOpacity(0);
+        wish->setOpacity(0);
         bubble->setPosition(eng::Point(size.width / 2, size.height + cloud->getContentSize().height / 2));
         bubble->setVisible(false);
         patient->addChild(bubble, 1, kBubbleTag);

@@ -86,6 +86,7 @@ void P030::creatHandLayer() {
     initPatientHand();
     const int a = randomModelHand();
     m_handModel = a;
+    m_handLeaving = false;
     if (a == -1) {
         onCleanDisease();
         return;
@@ -175,7 +176,9 @@ void P030::onSpriteCallMoving(eng::Node* node, void*) {
     auto* bag = dynamic_cast<SpriteDisease*>(node);
     Hand* hand = getHandLayer();
     ZQLayerPList* layout = getLayerPList();
-    if (!bag || !hand || !layout || bag->getDiseaseStatus() != DISEASE_STATUS_DIRTY || m_handModel < 0) return;
+    if (!bag || !hand || !layout || bag->getDiseaseStatus() != DISEASE_STATUS_DIRTY || m_handModel < 0 ||
+        m_handLeaving)
+        return;
     const eng::Size size = bag->getContentSize();
     const eng::Rect world = bag->nodeToWorldTransform().apply(eng::Rect(0, 0, size.width, size.height));
     const eng::Rect inHand = hand->worldToNodeTransform().apply(world);
@@ -201,6 +204,7 @@ void P030::onSpriteCallMoving(eng::Node* node, void*) {
     hand->stopAllActions();
     hand->setRotation(0);
     hand->unschedule(&Hand::shakeHandTimer);
+    m_handLeaving = true;
     hand->regainHand();
 }
 

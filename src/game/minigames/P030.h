@@ -64,4 +64,5 @@ private:
     int64_t m_lastVoiceTime = 0;
     bool m_spoken = false;
     int m_handModel = -1;
+    bool m_handLeaving = false;  // the hand has its case and goes: it takes nothing more, says nothing
 };
