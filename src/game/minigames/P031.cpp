@@ -29,7 +29,7 @@ int P031::drawModel() {
     do {
         m = ZQUtils::randomInt(MODEL_COUNT);
     } while (m == g_lastAmbulanceModelIndex);
-    eng::log(kLogTag, "%s: %s %d", "P031", "draw", m);
+    eng::log(kLogTag, "%s: %s %d", "initP031", "draw", m);
     return m;
 }
 

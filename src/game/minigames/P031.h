@@ -5,7 +5,7 @@
 // smiles and the game ends with praise.
 //
 // The patient is drawn here, never the one of the ambulance game before (g_lastAmbulanceModelIndex,
-// kept for the run), and written into the routing record. Every draw is logged ("P031: draw 3").
+// kept for the run), and written into the routing record. Every draw is logged ("initP031: draw 3").
 // Game thread only.
 #include <string>
 
