@@ -86,7 +86,12 @@ TEST_F(P031Test, ThePaddleStaysUntilTheMaskIsOnAndTheMaskComesBackWhenMissed) {
     EXPECT_TRUE(mask->moveAble);
     EXPECT_FALSE(g->isMaskPlaced());
 
-    putOnMask(g);
+    // on the face, but placed only when its 0.3 s glide has ended
+    drag(centre(mask), mid(g->getMaskTarget()));
+    EXPECT_FALSE(mask->moveAble);
+    EXPECT_FALSE(g->isMaskPlaced());
+    EXPECT_LT(soundTime(mark, "respirator"), 0);
+    h().wait(0.35);
     EXPECT_TRUE(g->isMaskPlaced());
     EXPECT_GE(soundTime(mark, "respirator"), 0);
     const eng::Point face = g->getLayerPList()->convertToNodeSpace(mid(g->getMaskTarget()));
