@@ -142,6 +142,8 @@ const std::vector<const char*>& Middle::roomEffects(int roomType) {
         "sound/dub/30_p_g_1_e.mp3",     "sound/dub/30_p_b_2_e.mp3",     "sound/dub/30_p_g_2_e.mp3",
         "sound/dub/31_n_b.mp3",         "sound/dub/31_n_g.mp3",         "sound/dub/31_p_b.mp3",
         "sound/dub/31_p_g.mp3",
+        // the ambulance game's mask and paddle
+        "sound/disease/catch_item.mp3",
     };
     switch (roomType) {
         case CLICK_SURGERY_ROOM:

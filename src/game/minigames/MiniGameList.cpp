@@ -13,6 +13,9 @@
 #include "src/game/minigames/P025.h"
 #include "src/game/minigames/P026.h"
 #include "src/game/minigames/P028.h"
+#include "src/game/minigames/P029.h"
+#include "src/game/minigames/P030.h"
+#include "src/game/minigames/P031.h"
 #include "src/game/minigames/base/DiseaseBase.h"
 
 void registerMiniGames(MiniGameCatalogue& catalogue) {
@@ -30,5 +33,8 @@ void registerMiniGames(MiniGameCatalogue& catalogue) {
     catalogue.add(25, MiniGameCatalogue::entry<P025>(&P025::initP025));
     catalogue.add(26, MiniGameCatalogue::entry<P026>(&P026::initP026));
     catalogue.add(28, MiniGameCatalogue::entry<P028>(&P028::initP028));
+    catalogue.add(29, MiniGameCatalogue::entry<P029>(&P029::initP029));
+    catalogue.add(30, MiniGameCatalogue::entry<P030>(&P030::initP030));
+    catalogue.add(31, MiniGameCatalogue::entry<P031>(&P031::initP031));
     catalogue.add(32, MiniGameCatalogue::plainChild<Patient>());
 }

@@ -75,8 +75,8 @@ TEST_F(RoutingTest, AHandOverRegistersTheAlwaysListAndTheListOfItsRoom) {
     };
     const Case cases[] = {
         {CLICK_SURGERY_ROOM, 81, "PickupPill"}, {CLICK_ENT_ROOM, 74, "sop_up"},  {CLICK_MEDICINE_ROOM, 62, "Hemospast"},
-        {CLICK_FLOOR_002, 78, "PlacePill"},   {CLICK_FLOOR_003, 78, "Gear-1"}, {CLICK_FLOOR_004, 78, "case"},
-        {CLICK_FLOOR_001, 78, "29_p_g_2_e"},  {CLICK_NURSE, 78, "30_n"},       {CLICK_CAR, 78, "31_p_g"},
+        {CLICK_FLOOR_002, 79, "PlacePill"},   {CLICK_FLOOR_003, 79, "Gear-1"}, {CLICK_FLOOR_004, 79, "case"},
+        {CLICK_FLOOR_001, 79, "29_p_g_2_e"},  {CLICK_NURSE, 79, "30_n"},       {CLICK_CAR, 79, "catch_item"},
     };
     for (const Case& c : cases) {
         Common::loadEffect();
