@@ -505,6 +505,7 @@ void Welcome::onCurtainMoveEnd() {
     m_ready = true;
     onPlayPainSound();
     carLeave();
+    if (g_clickSprite) eng::log(kTag, "%s: %s", "onCurtainMoveEnd", "patient record released");
     g_clickSprite = nullptr;
     Common::showChartBoost(false, false);
 }

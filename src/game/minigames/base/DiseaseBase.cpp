@@ -76,6 +76,13 @@ bool DiseaseBase::initWithFileName(const std::string& file, bool convertSpots, b
     return true;
 }
 
+void DiseaseBase::setLayoutDocument(ZQLayerPList* layout) {
+    if (m_layout == layout) return;
+    if (m_layout) m_layout->removeFromParent(true);
+    m_layout = layout;
+    if (layout && !layout->getParent()) addChild(layout);
+}
+
 bool DiseaseBase::initWithClickModel(const std::string& folder, bool convertSpots, bool changeExpression) {
     const int model = patientModelIndex();
     if (model < 0 || model >= MODEL_COUNT) {

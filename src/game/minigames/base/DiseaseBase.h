@@ -157,6 +157,10 @@ public:
 protected:
     // Creates a hand of that picture (once) and binds its slots to the hooks.
     void createHandWith(const char* picture);
+    // Makes a layout the game built and placed itself its layout document, as it stands (no
+    // re-anchoring or centring); added as a child when it has no parent. The clean test and the spot
+    // conversion then walk it.
+    void setLayoutDocument(ZQLayerPList* layout);
 
     ZQLayerPList* m_layout = nullptr;  // a child
     Hand* m_hand = nullptr;            // a child
