@@ -126,13 +126,17 @@ wait_for 30 has_scene Welcome || fail "the splash did not hand over to the lobby
 window=$(timeout 20 xdotool search --sync --name '^Hospital' | head -n1)
 [ -n "$window" ] || fail "no window named Hospital"
 # The title: click the "begin" sign, design (591, 388), pixel (591 * 600/768, 600 - 388 * 600/768) =
-# (462, 297); the camera rides to the roof and back (4.2 s). Then click the candy desk of the
-# reception, design (251, 304), pixel (196, 362).
-sleep 1
+# (462, 297), once it shows (bridge 19); the camera rides to the roof and back (4.2 s of game time, which
+# the nurse's "34" ends). Then click the candy desk of the reception, design (251, 304), pixel (196, 362).
+# Each waits for what the game says rather than a fixed time: under ASan on a busy machine a frame can
+# take many times its 1/60 s.
+wait_for 60 grep -q '"type":"bridge","code":19' "$events" || fail "the title did not show"
+sleep 0.5
 xdotool mousemove --window "$window" 462 297 click 1
-sleep 5
+wait_for 60 grep -q 'playEffect sound/dub/34.mp3' "$events" || fail "the title ride did not end"
+sleep 0.5
 xdotool mousemove --window "$window" 196 362 click 1
-wait_for 10 has_scene Heal || fail "the click on the patient did not lead to the treatment room"
+wait_for 30 has_scene Heal || fail "the click on the patient did not lead to the treatment room"
 grep -q '"type":"scene","name":"Middle"' "$events" || fail "no hand-over scene on the way"
 xdotool key Escape
 xdotool key F1
