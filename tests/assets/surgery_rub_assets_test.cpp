@@ -1,0 +1,100 @@
+// The assets of the surgery games of diseases 7 to 12: every key each game names is in every layout,
+// the five layouts of a game share their geometry, and the rules that keep each game winnable (which
+// rectangle meets which spot, the salve area, swellings apart, the tools' working points).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "LayoutReader.h"
+
+using namespace asset_reader;
+
+namespace {
+
+// Every layout of the folder holds the keys and rectangles and that many spots (−1: at least two), and
+// the five differ only in body and face. Returns the boy's layout.
+Layout checkLayouts(const std::string& folder, const std::vector<std::string>& keys,
+                    const std::vector<std::string>& rects, int spots)
+{
+    Layout first = readLayout(kRoot / (folder + "boy.plist"));
+    for (const char* model : kModels) {
+        const std::string file = folder + model + ".plist";
+        SCOPED_TRACE(file);
+        Layout layout = readLayout(kRoot / file);
+        EXPECT_FALSE(layout.children.empty());
+        EXPECT_EQ(layout.root["contentSize"], "{1024,768}");
+        for (const std::string& key : keys) {
+            EXPECT_TRUE(layout.find(key)) << key;
+        }
+        for (const std::string& key : rects) {
+            EXPECT_EQ(layout.rects.count(key), 1u) << key;
+        }
+        int n = 0;
+        for (const Child& c : layout.children) {
+            n += c.key.find("disease") != std::string::npos;
+            EXPECT_GT(pictureSize(c.filename).w, 0) << c.key << ": " << c.filename;
+            if (c.key == "body" || c.key == "expression") continue;
+            const Child* same = first.find(c.key);
+            EXPECT_TRUE(same && same->filename == c.filename && same->x == c.x && same->y == c.y) << c.key;
+        }
+        if (spots >= 0) {
+            EXPECT_EQ(n, spots);
+        } else {
+            EXPECT_GE(n, 2);
+        }
+        EXPECT_EQ(layout.rects.size(), first.rects.size());
+        for (const auto& [key, r] : first.rects) {
+            const Rect& o = layout.rects[key];
+            EXPECT_TRUE(o.x == r.x && o.y == r.y && o.w == r.w && o.h == r.h) << key;
+        }
+    }
+    return first;
+}
+
+inline std::vector<Rect> spotFrames(const Layout& layout)
+{
+    std::vector<Rect> frames;
+    for (const Child& c : layout.children) {
+        if (c.key.find("disease") != std::string::npos) {
+            frames.push_back(layout.frame(c));
+        }
+    }
+    return frames;
+}
+
+inline Rect frameOf(const Layout& layout, const std::string& key)
+{
+    const Child* c = layout.find(key);
+    EXPECT_TRUE(c) << key;
+    return c ? layout.frame(*c) : Rect{};
+}
+
+inline void expectFiles(const char* folder, const std::vector<const char*>& names)
+{
+    for (const char* name : names) {
+        EXPECT_TRUE(fs::exists(kRoot / (std::string(folder) + name + ".mp3"))) << folder << name;
+    }
+}
+
+}  // namespace
+
+TEST(SurgeryRubAssets, P007SmudgesAndTheSwab)
+{
+    REQUIRE_TREE();
+    Layout layout = checkLayouts("disease/P007/", {"disease_001", "disease_002", "disease_003", "expression"}, {}, 3);
+    // smudges big enough to rub, apart from each other
+    std::vector<Rect> mud = spotFrames(layout);
+    for (size_t i = 0; i < mud.size(); ++i) {
+        EXPECT_GE(mud[i].w, 60);
+        EXPECT_GE(mud[i].h, 60);
+        for (size_t j = i + 1; j < mud.size(); ++j) EXPECT_FALSE(mud[i].overlaps(mud[j])) << i << " and " << j;
+    }
+    // the swab's cotton tip at the left edge, 30 to 32 up (it serves disease 12 too)
+    Pixels swab = readPixels("disease/P007/001.png");
+    ASSERT_GT(swab.w, 0);
+    EXPECT_GT(swab.alpha(1, swab.h - 31), 0);
+    expectFiles("sound/disease/", {"swab"});
+    expectFiles("sound/dub/", {"7_n_b", "7_n_g"});
+}

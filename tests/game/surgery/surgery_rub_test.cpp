@@ -1,0 +1,112 @@
+// The surgery games of diseases 7 to 12 (swab, ice, salve, gauze), each made by the catalogue and played
+// to its finish in a fixture room on the virtual clock, with the edge cases of their rules.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/scene/Director.h"
+#include "src/game/minigames/P007.h"
+#include "src/toolkit/sprite/ZQSprite.h"
+#include "tests/game/surgery/SurgeryFixture.h"
+
+namespace hospital::test {
+namespace {
+
+class RubTest : public SurgeryTest {
+protected:
+    // The taken tool's probe in the world: its position plus the game's touch offset.
+    eng::Point probe() const {
+        ZQLayer* tool = base->getToolLayer();
+        return tool->getParent()->convertToWorldSpace(tool->getPosition() + base->getTouchOffset());
+    }
+    // Takes the tool the hand holds; false when there is none.
+    bool take() {
+        LayerExpand* tool = base->getHandLayer()->getToolLayer();
+        return tool && h().fingerDown(centre(tool)) && base->getToolLayer() == tool;
+    }
+    // The probe brought above target by a way over the patient's head, clear of every spot.
+    bool hover(eng::Point target, float above = 50) {
+        return moveSoThat(probe(), eng::Point(target.x, 700), 0.3) &&
+               moveSoThat(probe(), target + eng::Point(0, above), 0.2);
+    }
+    // Drag steps (one a frame): the first puts the probe on target, the others keep it within 4 points.
+    bool rub(eng::Point target, int steps) {
+        if (!moveSoThat(probe(), target, 1.0 / 60)) return false;
+        for (int i = 1; i < steps; ++i)
+            if (!h().fingerMove(h().fingerPosition() + eng::Point(i % 2 ? 4.f : -4.f, 0), 1.0 / 60)) return false;
+        return true;
+    }
+    std::vector<SpriteDisease*> spots() const {
+        std::vector<SpriteDisease*> list;
+        for (int i = 0; i < layout()->getSubNodeCount(); ++i)
+            if (layout()->getSubKeyByIndex(i).find("disease") != std::string::npos)
+                list.push_back(dynamic_cast<SpriteDisease*>(layout()->getSubNodeByIndex(i)));
+        return list;
+    }
+    // Times "playEffect …key…" was logged, one a second at most: the shortest gap between two, in s.
+    double shortestGap(const std::string& key) {
+        double last = -1e9, gap = 1e9;
+        for (const auto& e : h().log().entries()) {
+            if (e.type != "sound" || e.text.rfind("playEffect", 0) != 0 || e.text.find(key) == std::string::npos)
+                continue;
+            gap = std::min(gap, e.time - last);
+            last = e.time;
+        }
+        return gap;
+    }
+};
+
+// ===== P007 =============================================================================================
+
+TEST_F(RubTest, P007EachSmudgeGoesOnItsNinetyEighthStepAndTheSwabFades) {
+    P007* game = start<P007>(7, 1);
+    ASSERT_TRUE(game);
+    EXPECT_EQ(plays("sound/dub/7_n_g.mp3"), 1);
+    h().wait(1.3);
+    ASSERT_TRUE(take());
+    LayerExpand* swab = Hand::convertToLayerExpand(game->getToolLayer());
+    ASSERT_TRUE(swab);
+    eng::RefPtr<LayerExpand> keep(swab);
+    std::vector<SpriteDisease*> smudges = spots();
+    ASSERT_EQ(smudges.size(), 3u);
+    for (SpriteDisease* smudge : smudges) {
+        SCOPED_TRACE(layout()->getSubKeyByNode(smudge));
+        ASSERT_TRUE(hover(centre(smudge)));
+        ASSERT_TRUE(rub(centre(smudge), 97));
+        EXPECT_TRUE(smudge->isVisible());
+        EXPECT_EQ(smudge->getOpacity(), 255 - 2 * 97);
+        EXPECT_EQ(smudge->getDiseaseStatus(), DISEASE_STATUS_TREATING);
+        ASSERT_TRUE(h().fingerMove(h().fingerPosition() + eng::Point(2, 0), 1.0 / 60));
+        EXPECT_FALSE(smudge->isVisible());
+        EXPECT_EQ(smudge->getDiseaseStatus(), DISEASE_STATUS_DONE);
+    }
+    ASSERT_TRUE(h().fingerUp());
+    EXPECT_TRUE(game->getFinishStarted());
+    // about 5 s of rubbing, a "swab" every second at most
+    EXPECT_GE(plays("swab"), 4);
+    EXPECT_GT(shortestGap("swab"), 1.0);
+    h().wait(0.3);
+    EXPECT_FALSE(swab->isVisible());
+    EXPECT_TRUE(finishedToCompletion());
+}
+
+TEST_F(RubTest, P007ASmudgeLeftHalfRubbedKeepsItsOpacity) {
+    P007* game = start<P007>(7, 4);
+    ASSERT_TRUE(game);
+    h().wait(1.3);
+    ASSERT_TRUE(take());
+    SpriteDisease* smudge = spots()[0];
+    ASSERT_TRUE(hover(centre(smudge)));
+    ASSERT_TRUE(rub(centre(smudge), 30));
+    ASSERT_TRUE(moveSoThat(probe(), eng::Point(100, 700), 0.1));
+    EXPECT_EQ(smudge->getDiseaseStatus(), DISEASE_STATUS_DIRTY);
+    EXPECT_EQ(smudge->getOpacity(), 255 - 2 * 30);
+    ASSERT_TRUE(h().fingerUp());
+    EXPECT_FALSE(game->getFinishStarted());
+}
+
+}  // namespace
+}  // namespace hospital::test
