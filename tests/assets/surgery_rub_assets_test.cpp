@@ -98,3 +98,26 @@ TEST(SurgeryRubAssets, P007SmudgesAndTheSwab)
     expectFiles("sound/disease/", {"swab"});
     expectFiles("sound/dub/", {"7_n_b", "7_n_g"});
 }
+
+TEST(SurgeryRubAssets, P010SpotsInsideTheSalveAreaAndTheTube)
+{
+    REQUIRE_TREE();
+    Layout layout = checkLayouts("disease/P010/", {"disease_001", "expression"}, {}, -1);
+    const Rect area{293, 163, 358, 298};
+    for (const Rect& spot : spotFrames(layout)) {
+        EXPECT_TRUE(area.contains(spot)) << spot.x << " " << spot.y;
+    }
+    // the tube: a plain name for its "_open" twin, the nozzle at the bottom centre, which the 120°
+    // turn about the centre takes to (-20, 95)
+    const Size tube = pictureSize("disease/P011/003.png");
+    ASSERT_GT(tube.w, 0);
+    EXPECT_EQ(pictureSize("disease/P011/003_open.png"), tube);
+    Pixels open = readPixels("disease/P011/003_open.png");
+    EXPECT_GT(open.alpha(tube.w / 2, tube.h - 2), 0);
+    const double cosine = -0.5, sine = 0.8660254;
+    const double down = -tube.h / 2.0;
+    EXPECT_NEAR(tube.w / 2.0 + down * sine, -20, 1.5);
+    EXPECT_NEAR(tube.h / 2.0 + down * cosine, 95, 1.5);
+    EXPECT_GT(pictureSize("disease/P011/001.png").w, 0);
+    expectFiles("sound/dub/", {"10_n_b", "10_n_g"});
+}

@@ -9,6 +9,7 @@
 
 #include "engine/scene/Director.h"
 #include "src/game/minigames/P007.h"
+#include "src/game/minigames/P010.h"
 #include "src/toolkit/sprite/ZQSprite.h"
 #include "tests/game/surgery/SurgeryFixture.h"
 
@@ -106,6 +107,75 @@ TEST_F(RubTest, P007ASmudgeLeftHalfRubbedKeepsItsOpacity) {
     EXPECT_EQ(smudge->getOpacity(), 255 - 2 * 30);
     ASSERT_TRUE(h().fingerUp());
     EXPECT_FALSE(game->getFinishStarted());
+}
+
+// ===== P010 and P011: the tube and its dabs ===========================================================
+
+// Taken, the tube shows its open picture and turns so that its nozzle, picture point (35, 0), is the probe.
+void expectTubeOpen(ZQLayer* tube, eng::Point probe) {
+    ASSERT_TRUE(tube);
+    EXPECT_FLOAT_EQ(tube->getRotation(), 120);
+    auto* picture = dynamic_cast<ZQSprite*>(tube->getChildByTag(LayerExpand::kPictureTag));
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->getSpriteFileName(), "disease/P011/003_open.png");
+    EXPECT_TRUE(tube->convertToWorldSpace(eng::Point(35, 0)).fuzzyEquals(probe, 1.0f));
+}
+
+TEST_F(RubTest, P010DabsFollowTheNozzleInsideTheAreaOnlyAndEverySpotFades) {
+    P010* game = start<P010>(10, 2);
+    ASSERT_TRUE(game);
+    EXPECT_EQ(plays("vampire_pain"), 1);
+    EXPECT_EQ(plays("sound/dub/10_n_b.mp3"), 1);
+    ZQLayer* salve = game->getSalveLayer();
+    ASSERT_TRUE(salve);
+    EXPECT_EQ(salve->getParent(), layout());
+    EXPECT_EQ(salve->getZOrder(), 100);
+    h().wait(1.3);
+    ASSERT_TRUE(take());
+    expectTubeOpen(game->getToolLayer(), probe());
+    // Over the head, outside the area: no dab.
+    ASSERT_TRUE(moveSoThat(probe(), layoutToWorld(eng::Point(360, 600)), 0.3));
+    EXPECT_EQ(salve->getChildrenCount(), 0u);
+    // Into the area, one step a frame: a dab every other frame (20 ms), each inside the area.
+    ASSERT_TRUE(moveSoThat(probe(), layoutToWorld(eng::Point(620, 440)), 0.1));
+    h().mark();
+    size_t before = salve->getChildrenCount();
+    int64_t last = game->getLastSalveTime();
+    for (int i = 0; i < 30; ++i) {
+        ASSERT_TRUE(h().fingerMove(h().fingerPosition() + eng::Point(0, -2), 1.0 / 60));
+        const size_t now = salve->getChildrenCount();
+        ASSERT_LE(now, before + 1);
+        if (now > before) {
+            EXPECT_GE(game->getLastSalveTime() - last, P010::kBlobGapMs);
+            last = game->getLastSalveTime();
+        }
+        before = now;
+    }
+    EXPECT_GE(salve->getChildrenCount(), 14u);
+    for (eng::Node* blob : salve->getChildren())
+        EXPECT_TRUE(eng::Rect(0, 0, 358, 298).containsPoint(blob->getPosition())) << blob->getPositionX();
+    // The last dab, once the nozzle stands still, is gone 0.8 s after it came.
+    ASSERT_TRUE(moveSoThat(probe(), layoutToWorld(eng::Point(360, 600)), 1.0 / 60));
+    eng::RefPtr<eng::Node> lastBlob(salve->getChildren().back());
+    h().wait(0.75);
+    EXPECT_EQ(lastBlob->getParent(), salve);
+    EXPECT_GT(lastBlob->getOpacity(), 0);
+    h().wait(0.1);
+    EXPECT_EQ(lastBlob->getParent(), nullptr);
+    // Every spot: touched once, it fades.
+    for (SpriteDisease* spot : spots()) {
+        SCOPED_TRACE(layout()->getSubKeyByNode(spot));
+        ASSERT_TRUE(hover(centre(spot)));
+        ASSERT_TRUE(moveSoThat(probe(), centre(spot), 1.0 / 60));
+        EXPECT_EQ(spot->getDiseaseStatus(), DISEASE_STATUS_DONE);
+        h().wait(0.35);
+        EXPECT_FALSE(spot->isVisible());
+    }
+    ASSERT_TRUE(h().fingerUp());
+    EXPECT_TRUE(game->getFinishStarted());
+    EXPECT_GT(shortestGap("swab"), 1.0);
+    h().wait(0.3);
+    EXPECT_TRUE(finishedToCompletion());
 }
 
 }  // namespace
