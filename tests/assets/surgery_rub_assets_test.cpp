@@ -121,3 +121,13 @@ TEST(SurgeryRubAssets, P010SpotsInsideTheSalveAreaAndTheTube)
     EXPECT_GT(pictureSize("disease/P011/001.png").w, 0);
     expectFiles("sound/dub/", {"10_n_b", "10_n_g"});
 }
+
+TEST(SurgeryRubAssets, P011OneBigRash)
+{
+    REQUIRE_TREE();
+    Layout layout = checkLayouts("disease/P011/", {"disease", "expression"}, {}, 1);
+    const Rect rash = frameOf(layout, "disease");
+    EXPECT_GE(rash.w, 120);
+    EXPECT_GE(rash.h, 120);
+    expectFiles("sound/dub/", {"11_n_b", "11_n_g"});
+}

@@ -8,6 +8,7 @@
 #include "src/game/minigames/P006.h"
 #include "src/game/minigames/P007.h"
 #include "src/game/minigames/P010.h"
+#include "src/game/minigames/P011.h"
 #include "src/game/minigames/P015.h"
 #include "src/game/minigames/P022.h"
 #include "src/game/minigames/base/DiseaseBase.h"
@@ -23,6 +24,7 @@ void registerMiniGames(MiniGameCatalogue& catalogue) {
     catalogue.add(6, MiniGameCatalogue::entry<P006>(&P006::initP006));
     catalogue.add(7, MiniGameCatalogue::entry<P007>(&P007::initP007));
     catalogue.add(10, MiniGameCatalogue::entry<P010>(&P010::initP010));
+    catalogue.add(11, MiniGameCatalogue::entry<P011>(&P011::initP011));
     catalogue.add(15, MiniGameCatalogue::entry<P015>(&P015::initP015));
     catalogue.add(22, MiniGameCatalogue::entry<P022>(&P022::initP022));
 }

@@ -10,6 +10,7 @@
 #include "engine/scene/Director.h"
 #include "src/game/minigames/P007.h"
 #include "src/game/minigames/P010.h"
+#include "src/game/minigames/P011.h"
 #include "src/toolkit/sprite/ZQSprite.h"
 #include "tests/game/surgery/SurgeryFixture.h"
 
@@ -175,6 +176,39 @@ TEST_F(RubTest, P010DabsFollowTheNozzleInsideTheAreaOnlyAndEverySpotFades) {
     EXPECT_TRUE(game->getFinishStarted());
     EXPECT_GT(shortestGap("swab"), 1.0);
     h().wait(0.3);
+    EXPECT_TRUE(finishedToCompletion());
+}
+
+TEST_F(RubTest, P011TheRashGoesOnItsHundredSeventyFifthStepUnderADabEveryTwentyMs) {
+    P011* game = start<P011>(11, 0);
+    ASSERT_TRUE(game);
+    EXPECT_EQ(plays("sound/dub/11_n_b.mp3"), 1);
+    ZQLayer* salve = game->getSalveLayer();
+    ASSERT_TRUE(salve);
+    SpriteDisease* rash = spot("disease");
+    ASSERT_TRUE(rash);
+    EXPECT_EQ(salve->getContentSize().width, rash->getContentSize().width);
+    EXPECT_EQ(salve->getContentSize().height, rash->getContentSize().height);
+    h().wait(1.3);
+    ASSERT_TRUE(take());
+    eng::RefPtr<ZQLayer> tube(game->getToolLayer());
+    expectTubeOpen(tube.get(), probe());
+    ASSERT_TRUE(hover(centre(rash), 100));
+    EXPECT_EQ(salve->getChildrenCount(), 0u);
+    ASSERT_TRUE(rub(centre(rash), 174));
+    EXPECT_TRUE(rash->isVisible());
+    EXPECT_EQ(rash->getOpacity(), 255 - 174);
+    // 174 steps, 2.9 s: a dab every other frame, each gone 0.8 s later
+    EXPECT_GE(salve->getChildrenCount(), 20u);
+    EXPECT_LE(salve->getChildrenCount(), 26u);
+    EXPECT_GT(shortestGap("swab"), 1.0);
+    ASSERT_TRUE(h().fingerMove(h().fingerPosition() + eng::Point(2, 0), 1.0 / 60));
+    EXPECT_FALSE(rash->isVisible());
+    EXPECT_EQ(rash->getDiseaseStatus(), DISEASE_STATUS_DONE);
+    ASSERT_TRUE(h().fingerUp());
+    EXPECT_TRUE(game->getFinishStarted());
+    h().wait(0.3);
+    EXPECT_FALSE(tube->isVisible());
     EXPECT_TRUE(finishedToCompletion());
 }
 
