@@ -131,3 +131,23 @@ TEST(SurgeryRubAssets, P011OneBigRash)
     EXPECT_GE(rash.h, 120);
     expectFiles("sound/dub/", {"11_n_b", "11_n_g"});
 }
+
+TEST(SurgeryRubAssets, P012TheHiddenMarkLiesClearOfTheCutAndItsRectangles)
+{
+    REQUIRE_TREE();
+    Layout cut = checkLayouts("disease/P012/", {"disease_001", "disease_002", "gauze", "expression"},
+                              {"Rect_001", "Rect_002"}, 2);
+    const Rect wound = frameOf(cut, "disease_001");
+    const Rect mark = frameOf(cut, "disease_002");
+    // The hidden mark is a spot from the start: neither swab nor gauze may reach it, nor the needle
+    // the wound. The point tools need their probe in both the spot and the rectangle.
+    EXPECT_FALSE(mark.overlaps(wound));
+    EXPECT_TRUE(wound.contains(cut.rects["Rect_001"]));
+    EXPECT_FALSE(cut.rects["Rect_001"].overlaps(mark));
+    EXPECT_TRUE(mark.contains(cut.rects["Rect_002"]));
+    EXPECT_FALSE(cut.rects["Rect_002"].overlaps(wound));
+    EXPECT_TRUE(frameOf(cut, "gauze").contains(wound));
+    EXPECT_GT(pictureSize("disease/P012/001.png").w, 0);
+    expectFiles("sound/disease/", {"swab", "Band-aid", "inject"});
+    expectFiles("sound/dub/", {"12_n_b", "12_n_g"});
+}

@@ -9,6 +9,7 @@
 #include "src/game/minigames/P007.h"
 #include "src/game/minigames/P010.h"
 #include "src/game/minigames/P011.h"
+#include "src/game/minigames/P012.h"
 #include "src/game/minigames/P015.h"
 #include "src/game/minigames/P022.h"
 #include "src/game/minigames/base/DiseaseBase.h"
@@ -25,6 +26,7 @@ void registerMiniGames(MiniGameCatalogue& catalogue) {
     catalogue.add(7, MiniGameCatalogue::entry<P007>(&P007::initP007));
     catalogue.add(10, MiniGameCatalogue::entry<P010>(&P010::initP010));
     catalogue.add(11, MiniGameCatalogue::entry<P011>(&P011::initP011));
+    catalogue.add(12, MiniGameCatalogue::entry<P012>(&P012::initP012));
     catalogue.add(15, MiniGameCatalogue::entry<P015>(&P015::initP015));
     catalogue.add(22, MiniGameCatalogue::entry<P022>(&P022::initP022));
 }

@@ -11,6 +11,7 @@
 #include "src/game/minigames/P007.h"
 #include "src/game/minigames/P010.h"
 #include "src/game/minigames/P011.h"
+#include "src/game/minigames/P012.h"
 #include "src/toolkit/sprite/ZQSprite.h"
 #include "tests/game/surgery/SurgeryFixture.h"
 
@@ -209,6 +210,92 @@ TEST_F(RubTest, P011TheRashGoesOnItsHundredSeventyFifthStepUnderADabEveryTwentyM
     EXPECT_TRUE(game->getFinishStarted());
     h().wait(0.3);
     EXPECT_FALSE(tube->isVisible());
+    EXPECT_TRUE(finishedToCompletion());
+}
+
+// ===== P012 =============================================================================================
+
+TEST_F(RubTest, P012SwabGauzeAndOneInjection) {
+    P012* game = start<P012>(12, 4);
+    ASSERT_TRUE(game);
+    EXPECT_EQ(plays("sound/dub/12_n_b.mp3"), 1);
+    EXPECT_TRUE(game->getPointCollisionFlag());
+    EXPECT_TRUE(game->getPointCorrectRectFlag());
+    SpriteDisease* wound = spot("disease_001");
+    SpriteDisease* mark = spot("disease_002");
+    ASSERT_TRUE(wound && mark);
+    h().wait(1.3);
+    ASSERT_TRUE(take());
+    eng::RefPtr<ZQLayer> swab(game->getToolLayer());
+    // On the cut but outside "Rect_001": nothing.
+    const eng::Point edge = layoutToWorld(eng::Point(255, 295));
+    ASSERT_TRUE(hover(edge));
+    ASSERT_TRUE(moveSoThat(probe(), edge, 1.0 / 60));
+    EXPECT_EQ(wound->getDiseaseStatus(), DISEASE_STATUS_DIRTY);
+    // 100 steps, then away: back to 1 with its opacity kept.
+    ASSERT_TRUE(hover(rectCentre("Rect_001")));
+    ASSERT_TRUE(rub(rectCentre("Rect_001"), 100));
+    EXPECT_EQ(wound->getDiseaseStatus(), DISEASE_STATUS_TREATING);
+    EXPECT_EQ(wound->getOpacity(), 155);
+    ASSERT_TRUE(hover(rectCentre("Rect_001")));
+    EXPECT_EQ(wound->getDiseaseStatus(), DISEASE_STATUS_DIRTY);
+    // the way out may take a step or two on the cut
+    const int left = wound->getOpacity();
+    EXPECT_GE(left, 150);
+    EXPECT_LE(left, 155);
+    h().wait(0.5);
+    EXPECT_EQ(wound->getOpacity(), left);
+    // Down to 121, then the step that would reach 120 cleans it: 135 steps from 255 in all.
+    ASSERT_TRUE(rub(rectCentre("Rect_001"), left - 121));
+    EXPECT_EQ(wound->getOpacity(), 121);
+    EXPECT_FALSE(game->getSwabDone());
+    ASSERT_TRUE(h().fingerMove(h().fingerPosition() + eng::Point(2, 0), 1.0 / 60));
+    EXPECT_TRUE(game->getSwabDone());
+    EXPECT_EQ(wound->getOpacity(), 120);
+    EXPECT_EQ(swab->getParent(), nullptr);
+    EXPECT_FALSE(game->getPointCollisionFlag());
+    ASSERT_TRUE(h().fingerUp());
+    EXPECT_GT(shortestGap("swab"), 1.0);
+    h().wait(1.3);
+    LayerExpand* gauze = game->getHandLayer()->getToolLayer();
+    ASSERT_TRUE(gauze);
+    EXPECT_EQ(gauze->getTag(), P012::kGauzeTag);
+    ASSERT_TRUE(take());
+    EXPECT_FALSE(game->getPointCollisionFlag());
+    // Over the hidden mark the gauze does nothing; on the cut it lies.
+    ASSERT_TRUE(moveSoThat(centre(gauze), centre(mark), 0.3));
+    EXPECT_FALSE(game->getGauzeDone());
+    ASSERT_TRUE(moveSoThat(centre(gauze), rectCentre("Rect_001"), 0.3));
+    EXPECT_TRUE(game->getGauzeDone());
+    EXPECT_EQ(plays("Band-aid"), 1);
+    EXPECT_EQ(wound->getDiseaseStatus(), DISEASE_STATUS_DONE);
+    EXPECT_TRUE(layout()->getSubNodeByKey("gauze")->isVisible());
+    EXPECT_TRUE(mark->isVisible());
+    ASSERT_TRUE(h().fingerUp());
+    h().wait(1.3);
+    LayerExpand* needle = game->getHandLayer()->getToolLayer();
+    ASSERT_TRUE(needle);
+    eng::RefPtr<LayerExpand> keepNeedle(needle);
+    EXPECT_EQ(needle->getTag(), P012::kNeedleTag);
+    EXPECT_FLOAT_EQ(needle->getRotation(), 0);
+    ASSERT_TRUE(take());
+    EXPECT_TRUE(game->getPointCollisionFlag());
+    EXPECT_TRUE(at(game->getTouchOffset(), eng::Point(20, 150)));
+    // The probe 150 above the needle's position, 5 above its tip.
+    EXPECT_TRUE(at(probe(), needle->getParent()->convertToWorldSpace(needle->getPosition() + eng::Point(20, 150))));
+    EXPECT_TRUE(at(probe(), needle->convertToWorldSpace(eng::Point(20, 145)) + eng::Point(0, 5)));
+    ASSERT_TRUE(moveSoThat(probe(), rectCentre("Rect_002"), 0.3));
+    EXPECT_TRUE(game->getInjectionDone());
+    EXPECT_EQ(game->getCurrentSpot(), mark);
+    ASSERT_TRUE(h().fingerMove(h().fingerPosition() + eng::Point(3, 3), 0.2));
+    ASSERT_TRUE(h().fingerUp());
+    EXPECT_EQ(plays("inject"), 1);
+    EXPECT_EQ(mark->getDiseaseStatus(), DISEASE_STATUS_DIRTY);
+    h().wait(2.0);
+    EXPECT_EQ(mark->getDiseaseStatus(), DISEASE_STATUS_DONE);
+    EXPECT_FALSE(mark->isVisible());
+    EXPECT_EQ(needle->getParent(), nullptr);
+    EXPECT_TRUE(game->getFinishStarted());
     EXPECT_TRUE(finishedToCompletion());
 }
 
