@@ -151,3 +151,28 @@ TEST(SurgeryRubAssets, P012TheHiddenMarkLiesClearOfTheCutAndItsRectangles)
     expectFiles("sound/disease/", {"swab", "Band-aid", "inject"});
     expectFiles("sound/dub/", {"12_n_b", "12_n_g"});
 }
+
+TEST(SurgeryRubAssets, P008EachRectangleMeetsOneSpotAndTheThermometerLeaves)
+{
+    REQUIRE_TREE();
+    Layout fever = checkLayouts("disease/P008/",
+                                {"disease_001", "disease_002", "iceBag_001", "arrowhead", "thermometer", "expression"},
+                                {"Rect1", "Rect2"}, 2);
+    const Rect forehead = frameOf(fever, "disease_001");
+    const Rect mouth = frameOf(fever, "disease_002");
+    EXPECT_TRUE(fever.rects["Rect1"].overlaps(forehead));
+    EXPECT_FALSE(fever.rects["Rect1"].overlaps(mouth));
+    EXPECT_TRUE(fever.rects["Rect2"].overlaps(mouth));
+    EXPECT_FALSE(fever.rects["Rect2"].overlaps(forehead));
+    // the bag lands on its outline, which is its size
+    EXPECT_EQ(pictureSize("disease/P008/001.png"), pictureSize(fever.find("iceBag_001")->filename));
+    EXPECT_GT(pictureSize("disease/P008/003.png").w, 0);
+    // 900 down takes the thermometer off screen
+    const Rect thermometer = frameOf(fever, "thermometer");
+    EXPECT_LT(thermometer.y + thermometer.h - 900, 0);
+    expectFiles("sound/disease/", {"PlaceTool", "Thermometer", "swallow"});
+    expectFiles("sound/dub/", {"8_p_b_1_r", "8_p_b_2_r", "8_p_g_1_r", "8_p_g_2_r"});
+    // disease 8 opens with its "_p" line only: a plain opening line would be chosen too
+    EXPECT_FALSE(fs::exists(kRoot / "sound/dub/8_n.mp3"));
+    EXPECT_FALSE(fs::exists(kRoot / "sound/dub/8_n_b.mp3"));
+}

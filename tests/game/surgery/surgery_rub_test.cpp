@@ -9,6 +9,7 @@
 
 #include "engine/scene/Director.h"
 #include "src/game/minigames/P007.h"
+#include "src/game/minigames/P008.h"
 #include "src/game/minigames/P010.h"
 #include "src/game/minigames/P011.h"
 #include "src/game/minigames/P012.h"
@@ -213,6 +214,88 @@ TEST_F(RubTest, P011TheRashGoesOnItsHundredSeventyFifthStepUnderADabEveryTwentyM
     EXPECT_TRUE(finishedToCompletion());
 }
 
+// ===== P008 =============================================================================================
+
+TEST_F(RubTest, P008TheFeverRunsOnItsClockFromTheIceBagsHit) {
+    P008* game = start<P008>(8, 1);
+    ASSERT_TRUE(game);
+    EXPECT_EQ(plays("sound/dub/8_p_g_"), 1);
+    EXPECT_EQ(plays("sound/dub/8_n"), 0);
+    h().wait(1.3);
+    LayerExpand* bag = game->getHandLayer()->getToolLayer();
+    ASSERT_TRUE(bag);
+    EXPECT_EQ(bag, game->getIceBag());
+    ASSERT_TRUE(take());
+    // Over the mouth the bag does nothing.
+    ASSERT_TRUE(moveSoThat(centre(bag), centre(spot("disease_002")), 0.3));
+    EXPECT_EQ(plays("PlaceTool"), 0);
+    EXPECT_FALSE(game->getIceBagDone());
+    ASSERT_TRUE(moveSoThat(centre(bag), rectCentre("Rect1") + eng::Point(0, -120), 0.2));
+    for (int i = 0; i < 30 && !game->getIceBagDone(); ++i)
+        ASSERT_TRUE(h().fingerMove(h().fingerPosition() + eng::Point(0, 5), 1.0 / 60));
+    ASSERT_TRUE(game->getIceBagDone());
+    const double hit = h().now();
+    auto waitTill = [&](double t) { h().wait(hit + t - h().now()); };
+    EXPECT_EQ(plays("PlaceTool"), 1);
+    EXPECT_FALSE(spot("disease_001")->isVisible());
+    EXPECT_EQ(spot("disease_001")->getDiseaseStatus(), DISEASE_STATUS_DONE);
+    ASSERT_TRUE(h().fingerUp());
+    eng::Node* arrow = layout()->getSubNodeByKey("arrowhead");
+    eng::Node* thermometer = layout()->getSubNodeByKey("thermometer");
+    ASSERT_TRUE(arrow && thermometer);
+    const eng::Point arrowHome = arrow->getPosition();
+    const eng::Point thermometerHome = thermometer->getPosition();
+    waitTill(0.32);  // on the outline's lower-left
+    eng::Node* outline = layout()->getSubNodeByKey("iceBag_001");
+    const eng::Point corner = layoutToWorld(outline->getPosition() - eng::Point(outline->getContentSize().width / 2,
+                                                                                 outline->getContentSize().height / 2));
+    EXPECT_TRUE(bag->convertToWorldSpace(eng::Point(0, 0)).fuzzyEquals(corner, 0.5f));
+    waitTill(0.47);
+    EXPECT_EQ(plays("Thermometer"), 0);
+    waitTill(0.52);
+    EXPECT_EQ(plays("Thermometer"), 1);
+    const float bagY = bag->getPositionY();
+    waitTill(1.47);  // the arrow has nearly arrived, the bag is still
+    EXPECT_FLOAT_EQ(bag->getPositionY(), bagY);
+    waitTill(1.52);
+    EXPECT_TRUE(at(arrow->getPosition(), arrowHome + eng::Point(-37, 14)));
+    EXPECT_GT(bag->getPositionY(), bagY);
+    waitTill(1.97);
+    EXPECT_TRUE(arrow->isVisible());
+    waitTill(2.02);
+    EXPECT_FALSE(arrow->isVisible());
+    waitTill(2.47);
+    EXPECT_TRUE(at(thermometer->getPosition(), thermometerHome));
+    EXPECT_EQ(game->getHandLayer()->getToolLayer(), bag);
+    waitTill(2.52);
+    EXPECT_LT(thermometer->getPositionY(), thermometerHome.y);
+    LayerExpand* medicine = game->getHandLayer()->getToolLayer();
+    ASSERT_NE(medicine, bag);
+    ASSERT_TRUE(medicine);
+    const eng::Size win = eng::Director::getInstance()->getWinSize();
+    const eng::Point offered(win.width + Hand::kOfferOutside, win.height / 2 - Hand::kRestBelowMiddle);
+    waitTill(3.67);
+    EXPECT_FALSE(at(game->getHandLayer()->getPosition(), offered));
+    waitTill(3.72);
+    EXPECT_TRUE(at(game->getHandLayer()->getPosition(), offered));
+    waitTill(4.6);  // the thermometer 900 below its place and off screen, the bag above the screen
+    EXPECT_TRUE(at(thermometer->getPosition(), thermometerHome + eng::Point(0, -900)));
+    EXPECT_LT(thermometer->convertToWorldSpace(eng::Point(0, thermometer->getContentSize().height)).y, 0);
+    EXPECT_GT(bag->convertToWorldSpace(eng::Point(0, 0)).y, win.height);
+    // The syrup into the mouth finishes.
+    ASSERT_TRUE(take());
+    ASSERT_TRUE(moveSoThat(centre(medicine), rectCentre("Rect2"), 0.3));
+    EXPECT_EQ(plays("swallow"), 1);
+    EXPECT_EQ(spot("disease_002")->getDiseaseStatus(), DISEASE_STATUS_DONE);
+    ASSERT_TRUE(h().fingerUp());
+    EXPECT_TRUE(game->getFinishStarted());
+    EXPECT_NE(layout()->getSubSpriteByKey("expression")->getSpriteFileName().find("girl_003"), std::string::npos);
+    h().wait(0.35);
+    EXPECT_TRUE(medicine->isVisible());
+    EXPECT_EQ(medicine->getChildByTag(LayerExpand::kPictureTag)->getOpacity(), 0);
+    EXPECT_TRUE(finishedToCompletion());
+}
+
 // ===== P012 =============================================================================================
 
 TEST_F(RubTest, P012SwabGauzeAndOneInjection) {
@@ -297,6 +380,44 @@ TEST_F(RubTest, P012SwabGauzeAndOneInjection) {
     EXPECT_EQ(needle->getParent(), nullptr);
     EXPECT_TRUE(game->getFinishStarted());
     EXPECT_TRUE(finishedToCompletion());
+}
+
+// ===== Bad input ========================================================================================
+
+TEST_F(RubTest, LayoutsLackingTheirKeysGiveLogLinesAndNoCrash) {
+    prepare(12, 0);
+    h().mark();
+    // The frame's fixture has spots but none of the keys, rectangles or props these games name.
+    P008* fever = P008::create();
+    ASSERT_TRUE(fever && fever->initWithFileName("test/minigame/minigame.plist", true, true));
+    room->addChild(fever, 1, DiseaseBase::kTag);
+    LayerExpand* bag = fever->creatIceBagLayer(P008::kIceBag, "Rect1");
+    ASSERT_TRUE(bag);
+    EXPECT_FALSE(bag->getCorrectFlag());
+    fever->addChild(bag);
+    fever->setToolLayer(bag);
+    fever->onHandToolTouching(fever->getLayerPList()->getSubNodeByKey("disease_001"), nullptr);
+    h().wait(3.0);
+    EXPECT_TRUE(fever->getIceBagDone());
+    EXPECT_TRUE(fever->getHandLayer() && fever->getHandLayer()->getToolLayer());
+    fever->removeFromParent(true);
+
+    P011* salve = P011::create();
+    ASSERT_TRUE(salve && salve->initWithFileName("test/minigame/nospots.plist", true, false));
+    salve->initSalveLayer();
+    EXPECT_FALSE(salve->getSalveLayer());
+    salve->addSalve();
+
+    P012* cut = P012::create();
+    ASSERT_TRUE(cut && cut->initWithFileName("test/minigame/nospots.plist", true, false));
+    EXPECT_TRUE(cut->createNeedleToolLayer());
+    for (const char* key : {"iceBag_001", "arrowhead", "thermometer", "Rect1", "disease", "Rect_002"}) {
+        bool logged = false;
+        const auto entries = h().log().entries();
+        for (size_t i = h().markIndex(); i < entries.size(); ++i)
+            logged = logged || entries[i].text.find(key) != std::string::npos;
+        EXPECT_TRUE(logged) << key;
+    }
 }
 
 }  // namespace
