@@ -176,3 +176,23 @@ TEST(SurgeryRubAssets, P008EachRectangleMeetsOneSpotAndTheThermometerLeaves)
     EXPECT_FALSE(fs::exists(kRoot / "sound/dub/8_n.mp3"));
     EXPECT_FALSE(fs::exists(kRoot / "sound/dub/8_n_b.mp3"));
 }
+
+TEST(SurgeryRubAssets, P009SwellingsLieFartherApartThanTheIce)
+{
+    REQUIRE_TREE();
+    Layout layout = checkLayouts("disease/P009/", {"disease_001", "disease_002", "disease_003", "expression"}, {}, 3);
+    const Size ice = pictureSize("disease/P009/ice.png");
+    ASSERT_GT(ice.w, 0);
+    std::vector<Rect> swellings = spotFrames(layout);
+    for (size_t i = 0; i < swellings.size(); ++i) {
+        for (size_t j = i + 1; j < swellings.size(); ++j) {
+            const Rect& a = swellings[i];
+            const Rect& b = swellings[j];
+            const double gapX = std::max(b.x - (a.x + a.w), a.x - (b.x + b.w));
+            const double gapY = std::max(b.y - (a.y + a.h), a.y - (b.y + b.h));
+            EXPECT_TRUE(gapX > ice.w || gapY > ice.h) << i << " and " << j;
+        }
+    }
+    expectFiles("sound/disease/", {"catch_item"});
+    expectFiles("sound/dub/", {"9_n_b", "9_n_g"});
+}

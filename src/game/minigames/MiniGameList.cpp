@@ -8,6 +8,7 @@
 #include "src/game/minigames/P006.h"
 #include "src/game/minigames/P007.h"
 #include "src/game/minigames/P008.h"
+#include "src/game/minigames/P009.h"
 #include "src/game/minigames/P010.h"
 #include "src/game/minigames/P011.h"
 #include "src/game/minigames/P012.h"
@@ -26,6 +27,7 @@ void registerMiniGames(MiniGameCatalogue& catalogue) {
     catalogue.add(6, MiniGameCatalogue::entry<P006>(&P006::initP006));
     catalogue.add(7, MiniGameCatalogue::entry<P007>(&P007::initP007));
     catalogue.add(8, MiniGameCatalogue::entry<P008>(&P008::initP008));
+    catalogue.add(9, MiniGameCatalogue::entry<P009>(&P009::initP009));
     catalogue.add(10, MiniGameCatalogue::entry<P010>(&P010::initP010));
     catalogue.add(11, MiniGameCatalogue::entry<P011>(&P011::initP011));
     catalogue.add(12, MiniGameCatalogue::entry<P012>(&P012::initP012));

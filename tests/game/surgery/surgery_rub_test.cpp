@@ -10,6 +10,7 @@
 #include "engine/scene/Director.h"
 #include "src/game/minigames/P007.h"
 #include "src/game/minigames/P008.h"
+#include "src/game/minigames/P009.h"
 #include "src/game/minigames/P010.h"
 #include "src/game/minigames/P011.h"
 #include "src/game/minigames/P012.h"
@@ -294,6 +295,80 @@ TEST_F(RubTest, P008TheFeverRunsOnItsClockFromTheIceBagsHit) {
     EXPECT_TRUE(medicine->isVisible());
     EXPECT_EQ(medicine->getChildByTag(LayerExpand::kPictureTag)->getOpacity(), 0);
     EXPECT_TRUE(finishedToCompletion());
+}
+
+// ===== P009 =============================================================================================
+
+TEST_F(RubTest, P009EachSwellingIsPressedFlatInTwentyTicksAndTheThirdFadesTheIce) {
+    P009* game = start<P009>(9, 3);
+    ASSERT_TRUE(game);
+    EXPECT_EQ(plays("saucerman_pain"), 1);
+    EXPECT_EQ(plays("sound/dub/9_n_b.mp3"), 1);
+    h().wait(1.3);
+    ASSERT_TRUE(take());
+    EXPECT_EQ(plays("catch_item"), 1);
+    ZQLayer* ice = game->getToolLayer();
+    ASSERT_TRUE(ice);
+    eng::RefPtr<ZQLayer> keep(ice);
+    int k = 0;
+    for (SpriteDisease* swelling : spots()) {
+        SCOPED_TRACE(layout()->getSubKeyByNode(swelling));
+        ASSERT_TRUE(moveSoThat(centre(ice), eng::Point(centre(swelling).x, 700), 0.3));
+        ASSERT_TRUE(moveSoThat(centre(ice), centre(swelling) + eng::Point(0, 100), 0.2));
+        for (int i = 0; i < 30 && game->getCurrentSpot() != swelling; ++i)
+            ASSERT_TRUE(h().fingerMove(h().fingerPosition() + eng::Point(0, -4), 1.0 / 60));
+        ASSERT_EQ(game->getCurrentSpot(), swelling);
+        EXPECT_EQ(swelling->getDiseaseStatus(), DISEASE_STATUS_DONE);
+        EXPECT_FALSE(ice->moveAble);
+        // Pushed meanwhile, the ice stays.
+        h().wait(0.25);
+        const eng::Point settled = ice->getPosition();
+        ASSERT_TRUE(h().fingerMove(h().fingerPosition() + eng::Point(80, 0), 0.1));
+        EXPECT_LT(std::abs(ice->getPositionX() - settled.x), 1.f);
+        // 20 ticks of 0.1 s from the settling at 0.2 s
+        h().wait(1.8);
+        EXPECT_GT(swelling->getScaleY(), 0.f);
+        EXPECT_FALSE(ice->moveAble);
+        h().wait(0.1);
+        EXPECT_EQ(swelling->getScaleY(), 0.f);
+        EXPECT_EQ(game->getFlattened(), ++k);
+        EXPECT_EQ(ice->moveAble, k < 3);
+        ASSERT_TRUE(h().fingerUp());
+        if (k < 3) {
+            ASSERT_TRUE(h().fingerDown(centre(ice)));
+        }
+    }
+    EXPECT_TRUE(game->getFinishStarted());
+    h().wait(0.35);
+    EXPECT_FALSE(ice->isVisible());
+    EXPECT_TRUE(finishedToCompletion());
+}
+
+TEST_F(RubTest, P009TwoSwellingsUnderTheIceGiveOnePress) {
+    P009* game = start<P009>(9, 0);
+    ASSERT_TRUE(game);
+    SpriteDisease* first = spot("disease_001");
+    SpriteDisease* second = spot("disease_002");
+    second->setPosition(first->getPosition() + eng::Point(10, 0));
+    h().wait(1.3);
+    ASSERT_TRUE(take());
+    ZQLayer* ice = game->getToolLayer();
+    ASSERT_TRUE(moveSoThat(centre(ice), eng::Point(centre(first).x, 700), 0.3));
+    ASSERT_TRUE(moveSoThat(centre(ice), centre(first) + eng::Point(5, 0), 0.2));
+    EXPECT_EQ(game->getCurrentSpot(), first);
+    EXPECT_EQ(first->getDiseaseStatus(), DISEASE_STATUS_DONE);
+    EXPECT_EQ(second->getDiseaseStatus(), DISEASE_STATUS_DIRTY);
+    h().wait(2.3);
+    EXPECT_EQ(first->getScaleY(), 0.f);
+    EXPECT_EQ(second->getScaleY(), 1.f);
+    EXPECT_EQ(game->getFlattened(), 1);
+    // Free again, the ice takes the second with the next step.
+    ASSERT_TRUE(h().fingerMove(h().fingerPosition() + eng::Point(2, 0), 1.0 / 60));
+    EXPECT_EQ(game->getCurrentSpot(), second);
+    h().wait(2.3);
+    EXPECT_EQ(second->getScaleY(), 0.f);
+    EXPECT_EQ(game->getFlattened(), 2);
+    ASSERT_TRUE(h().fingerUp());
 }
 
 // ===== P012 =============================================================================================
