@@ -10,6 +10,9 @@
 #include "src/game/minigames/P006.h"
 #include "src/game/minigames/P015.h"
 #include "src/game/minigames/P022.h"
+#include "src/game/minigames/P025.h"
+#include "src/game/minigames/P026.h"
+#include "src/game/minigames/P028.h"
 #include "src/game/minigames/base/DiseaseBase.h"
 
 void registerMiniGames(MiniGameCatalogue& catalogue) {
@@ -24,5 +27,8 @@ void registerMiniGames(MiniGameCatalogue& catalogue) {
     catalogue.add(6, MiniGameCatalogue::entry<P006>(&P006::initP006));
     catalogue.add(15, MiniGameCatalogue::entry<P015>(&P015::initP015));
     catalogue.add(22, MiniGameCatalogue::entry<P022>(&P022::initP022));
+    catalogue.add(25, MiniGameCatalogue::entry<P025>(&P025::initP025));
+    catalogue.add(26, MiniGameCatalogue::entry<P026>(&P026::initP026));
+    catalogue.add(28, MiniGameCatalogue::entry<P028>(&P028::initP028));
     catalogue.add(32, MiniGameCatalogue::plainChild<Patient>());
 }
