@@ -14,5 +14,7 @@ function(hospital_add_test name)
     ENVIRONMENT "SDL_AUDIODRIVER=dummy;HOME=${CMAKE_BINARY_DIR}/test-home;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/data")
   if("thread" IN_LIST T_LABELS)
     add_dependencies(thread_tests ${name})
+    # A hang among threads fails fast instead of eating the run's time.
+    set_tests_properties(${name} PROPERTIES TIMEOUT 180)
   endif()
 endfunction()

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/base/GameThread.h"
 #include "engine/base/Log.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/render/Image.h"
@@ -29,8 +30,20 @@ std::vector<uint8_t> premultipliedCopy(const Image* image) {
 }
 }  // namespace
 
+std::atomic<int> Texture2D::s_offGameThread{0};
+
+Texture2D::Texture2D() { checkGameThread("created"); }
+
 Texture2D::~Texture2D() {
+    checkGameThread("deleted");
     if (m_name) GLStateCache::deleteTexture(m_name);
+}
+
+void Texture2D::checkGameThread(const char* what) {
+    if (isGameThread()) return;
+    // A GL name made or deleted off the GL thread: a fault of the caller, counted for the tests.
+    ++s_offGameThread;
+    log(kTag, "a texture %s off the game thread", what);
 }
 
 Texture2D* Texture2D::createWithImage(Image* image) {

@@ -6,6 +6,7 @@
 // hasPremultipliedAlpha() tells sprites which default blend function to use.
 #include <GLES2/gl2.h>
 
+#include <atomic>
 #include <cstdint>
 
 #include "engine/base/Geometry.h"
@@ -17,7 +18,12 @@ class Image;
 
 class Texture2D : public Ref {
 public:
+    Texture2D();
     ~Texture2D() override;
+
+    // Textures made or deleted off the game thread since the start (each also logs a line): GL names
+    // belong to the GL thread, so anything above 0 is a fault the tests look for.
+    static int getOffGameThreadCount() { return s_offGameThread.load(); }
 
     // Uploads the image (premultiplying a straight-alpha copy); null on a bad image or a GL failure.
     static Texture2D* createWithImage(Image* image);
@@ -58,6 +64,9 @@ public:
     bool reuploadData(const void* rgba);
 
 private:
+    static void checkGameThread(const char* what);
+    static std::atomic<int> s_offGameThread;
+
     bool createGLTexture(const void* rgba);
     void applyParameters();
 

@@ -191,6 +191,13 @@ size_t TextureCache::getPendingAsyncCount() const {
     return m_requests.size();
 }
 
+bool TextureCache::isDecoding() const {
+    std::lock_guard<std::mutex> lock(m_asyncMutex);
+    for (const auto& request : m_requests)
+        if (request->needsDecode && !request->done) return true;
+    return false;
+}
+
 Texture2D* TextureCache::addUIImage(Image* image, const std::string& key) {
     if (!image) return nullptr;
     if (!key.empty())

@@ -59,6 +59,8 @@ public:
     size_t getTextureCount() const;
     // Requests not yet answered (loading, or waiting for an earlier request).
     size_t getPendingAsyncCount() const;
+    // Some asked-for picture is still being decoded (its answer then waits for the game thread).
+    bool isDecoding() const;
     // Full path for a name (FileUtils resolution when available).
     static std::string resolvePath(const std::string& path);
 

@@ -1,3 +1,4 @@
+#include "engine/base/GameThread.h"
 #include "engine/scene/Director.h"
 
 #include <algorithm>
@@ -268,6 +269,7 @@ void Director::setOpenGLView(GLView* view) {
     if (m_view) m_view->release();
     m_view = view;
     if (view) {
+        markGameThread();
         SceneRenderer::install();
         m_touchDispatcher->setViewConverter(
             [view](Point pixel) { return view->convertPixelToDesign(pixel); });

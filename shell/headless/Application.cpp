@@ -8,6 +8,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Log.h"
+#include "engine/base/TaskQueue.h"
 #include "engine/platform/GLView.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/SpriteFrameCache.h"
@@ -15,6 +16,7 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "shell/platform/DesktopShell.h"
+#include "src/toolkit/layout/ZQLayerJsonPreload.h"
 
 namespace hospital {
 
@@ -66,6 +68,8 @@ bool Application::open(const std::string& name) {
     return false;
 }
 
+bool Application::toolWorkingPoint(eng::Node*, eng::Point*) const { return false; }
+
 eng::Rect Application::touchArea(eng::Node* node) const { return worldBox(node); }
 
 eng::Rect worldBox(const eng::Node* node) {
@@ -96,6 +100,9 @@ void shutDownRun(std::unique_ptr<Application>& app, DesktopShell* shell, eng::GL
     if (shell) shell->uninstall();
     eng::AudioEngine::end();
     if (view) view->makeCurrent();
+    // The preloader's worker first, then what it handed over to the game thread (data it dropped).
+    ZQLayerJsonPreload::shutdown();
+    eng::GameThreadQueue::instance().runPending();
     eng::SpriteFrameCache::destroyInstance();
     eng::TextureCache::getInstance()->removeAllTextures();
     eng::AutoreleasePool::instance().drain();

@@ -44,6 +44,9 @@ public:
     // The rectangle a finger must touch to reach the node, in design points (world space). Default:
     // the node's content box through its transforms (worldBox()).
     virtual eng::Rect touchArea(eng::Node* node) const;
+    // Where the held tool works, in design points (`aim` moves the finger so it lands on a node). Default:
+    // the engine has no tools, false.
+    virtual bool toolWorkingPoint(eng::Node* root, eng::Point* out) const;
     // A developer route to something no scene opens (`open NAME` in scripts). Default: logs the name as
     // unknown and answers false.
     virtual bool open(const std::string& name);

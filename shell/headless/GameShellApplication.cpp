@@ -1,6 +1,10 @@
 #include "shell/headless/GameShellApplication.h"
 
+#include "engine/base/Log.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+#include "shell/headless/ClinicPlayer.h"
 #include "src/game/common/SpritePatient.h"
 #include "src/game/lobby/Welcome.h"
 #include "src/game/minigames/base/DiseaseBase.h"
@@ -55,6 +59,15 @@ eng::Node* findTool(eng::Node* root) {
     return nullptr;
 }
 
+// The tool a finger drags now: a plate's tool, the hand's single tool, or a layout's own tool.
+eng::Node* findHeldTool(eng::Node* node) {
+    if (ZQBase* base = ZQBase::convertToZQBase(node); base && base->isTouching() && base->moveAble) return node;
+    for (eng::Node* child : node->getChildren()) {
+        if (eng::Node* found = findHeldTool(child)) return found;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 eng::Node* GameShellApplication::findByLayoutKey(eng::Node* root, const std::string& key) const {
@@ -65,6 +78,10 @@ eng::Node* GameShellApplication::findByLayoutKey(eng::Node* root, const std::str
     // Script names of the treatment frame.
     if (key == "hand") return findFirst<Hand>(root);
     if (key == "tool") return findTool(root);
+    if (key == "plate") {
+        Hand* hand = findFirst<Hand>(root);
+        return hand ? hand->getPlateLayer() : nullptr;
+    }
     return nullptr;
 }
 
@@ -81,6 +98,36 @@ eng::Rect GameShellApplication::touchArea(eng::Node* node) const {
     return base->getContentRectInWorld();
 }
 
-bool GameShellApplication::open(const std::string& name) { return openDeveloperRoute(name); }
+bool GameShellApplication::toolWorkingPoint(eng::Node* root, eng::Point* out) const {
+    DiseaseBase* game = root ? findFirst<DiseaseBase>(root) : nullptr;
+    eng::Node* tool = game ? findHeldTool(game) : nullptr;
+    if (!tool || !out) return false;
+    if (game->getPointCollisionFlag()) {
+        const eng::Point local = tool->getPosition() + game->getTouchOffset();
+        *out = tool->getParent() ? tool->getParent()->convertToWorldSpace(local) : local;
+        return true;
+    }
+    eng::Rect box;
+    if (auto* expand = dynamic_cast<LayerExpand*>(tool)) box = expand->getCollisinRect();
+    else if (ZQBase* base = ZQBase::convertToZQBase(tool)) box = base->getContentRectNotTransform();
+    *out = tool->convertToWorldSpace(eng::Point(box.getMidX(), box.getMidY()));
+    return true;
+}
+
+bool GameShellApplication::open(const std::string& name) {
+    // The runner's own route: a player that treats the running dental clinic to its end.
+    if (name == "play-clinic") {
+        eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
+        ClinicPlayer* player = scene ? ClinicPlayer::create(ClinicPlayer::findClinic()) : nullptr;
+        if (!player) {
+            eng::log("open", "open: %s: no dental clinic running", name.c_str());
+            return false;
+        }
+        scene->addChild(player);
+        eng::log("open", "open: %s", name.c_str());
+        return true;
+    }
+    return openDeveloperRoute(name);
+}
 
 }  // namespace hospital

@@ -24,6 +24,9 @@ public:
     // A toolkit node's customize touch rectangle when it has one, else its content rectangle, in world
     // space; other nodes as the default.
     eng::Rect touchArea(eng::Node* node) const override;
+    // The mini-game's probe: the tool's position plus the touch offset in point mode, the centre of
+    // the tool's collision rectangle otherwise.
+    bool toolWorkingPoint(eng::Node* root, eng::Point* out) const override;
 
     // The game's developer routes (survey-gender, survey-age-pink, survey-age-green, json:FILE).
     bool open(const std::string& name) override;

@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudioBackend.h"
@@ -18,10 +20,12 @@
 #include "engine/input/TouchDispatcher.h"
 #include "engine/platform/EglGLView.h"
 #include "engine/render/Image.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TransitionScene.h"
 #include "shell/headless/NodeFinder.h"
+#include "src/toolkit/layout/ZQLayerJsonPreload.h"
 #include "src/toolkit/utils/ZQUtils.h"
 
 namespace hospital {
@@ -165,10 +169,19 @@ void Harness::step(int frames) {
     if (!m_booted) return;
     eng::Director* director = eng::Director::getInstance();
     for (int i = 0; i < frames; ++i) {
+        if (m_options.settleBackgroundWork) settleBackgroundWork();
         ++m_frames;
         m_log.setFrame(m_frames);
         director->stepFrame(frameInterval());
         pollScene();
+    }
+}
+
+void Harness::settleBackgroundWork() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (eng::TextureCache::getInstance()->isDecoding() || !ZQLayerJsonPreload::isWorkerIdle()) {
+        if (std::chrono::steady_clock::now() > deadline) return;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
 }
 

@@ -50,6 +50,10 @@ struct HarnessOptions {
     // Frames are only drawn when captured. Off by default: render textures and anything else that
     // draws off screen then still see every frame.
     bool skipUnseenFrames = false;
+    // Before each frame, wait (up to 2 s of wall time) until the picture loader and the layout preloader
+    // have finished what they were given, so a script sees the same frames on any machine. The headless
+    // runner sets it; tests of those threads leave it off and wait themselves.
+    bool settleBackgroundWork = false;
 };
 
 class Harness {
@@ -154,6 +158,7 @@ public:
     const std::string& runFolder() const { return m_runFolder; }
 
 private:
+    void settleBackgroundWork();
     void queue(std::function<void()> event);
     void deliverInput();
     void pollScene();

@@ -35,6 +35,7 @@ int runHeadless(const ShellOptions& options, const std::string& defaultAssetRoot
     h.settingsPath = options.settingsPath;
     h.echoLog = options.verbose;
     h.skipUnseenFrames = options.drawCapturedOnly;
+    h.settleBackgroundWork = true;
     Harness harness(h);
     if (!harness.boot(options.demo ? createDemoApplication() : nullptr)) {
         std::fprintf(stderr, "hospital: %s\n", harness.error().c_str());

@@ -190,7 +190,12 @@ struct LineParser {
         if (verb == "down") {
             cmd.kind = Kind::Down;
             if (w.size() == 2) return nodeWord(1, "down", cmd.node);
-            return wordCount(3, 3, "down X Y | down NODE") && numbers(1, 2, "down");
+            double first = 0;
+            if (w.size() == 4 && !parseNumber(w[1], first)) {
+                // down NODE FX FY: at that point of the node's picture, in fractions of its size.
+                return nodeWord(1, "down", cmd.node) && numbers(2, 2, "down");
+            }
+            return wordCount(3, 3, "down X Y | down NODE [FX FY]") && numbers(1, 2, "down");
         }
         if (verb == "move") {
             cmd.kind = Kind::Move;
@@ -200,6 +205,16 @@ struct LineParser {
                 return false;
             }
             if (!parseSeconds(w.back(), cmd.seconds)) return fail("move: '" + w.back() + "' is not a duration");
+            return true;
+        }
+        if (verb == "aim") {
+            cmd.kind = Kind::Aim;
+            if (w.size() == 3) {
+                if (!nodeWord(1, "aim", cmd.node)) return false;
+            } else if (!wordCount(4, 4, "aim NODE SECONDS | aim X Y SECONDS") || !numbers(1, 2, "aim")) {
+                return false;
+            }
+            if (!parseSeconds(w.back(), cmd.seconds)) return fail("aim: '" + w.back() + "' is not a duration");
             return true;
         }
         if (verb == "up") {

@@ -7,8 +7,11 @@
 //   drag A to B SECONDS                                A and B each a NODE or X Y; e.g. 0.5 or 0.5s
 //   drag X1 Y1 X2 Y2 SECONDS                           the same with four numbers
 //   press X Y SECONDS | press NODE SECONDS             down, held still, up
-//   down X Y | down NODE                               a finger that stays down across commands
+//   down X Y | down NODE [FX FY]                       a finger that stays down across commands; FX FY
+//                                                      a point of the node's picture in fractions of its size
 //   move X Y SECONDS | move NODE SECONDS               that finger, one step a frame, to the point
+//   aim NODE SECONDS | aim X Y SECONDS                 that finger, holding a mini-game's tool, moves so
+//                                                      the tool's working point lands on the node (point)
 //   up                                                 that finger lifts where it is
 //   pinch CX CY FROM TO SECONDS                        centre, start and end finger distance
 //   key back | key menu
@@ -45,6 +48,7 @@ struct ScriptCommand {
         Press,
         Down,
         Move,
+        Aim,
         Up,
         Pinch,
         KeyBack,
@@ -75,7 +79,7 @@ struct ScriptCommand {
     std::string text;          // scene or node name, log/sound text, bridge text, file, open name
     NodeCheck check = NodeCheck::Exists;
     int code = 0;              // expect bridge
-    // tap, press, down, move: the node touched; drag: the node it starts on ("" when given as numbers).
+    // tap, press, down, move, aim: the node touched; drag: the node it starts on ("" when given as numbers).
     std::string node;
     // drag: the node it ends on ("" when given as numbers).
     std::string toNode;

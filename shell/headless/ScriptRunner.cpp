@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
 #include "shell/headless/Application.h"
 #include "shell/headless/Harness.h"
 #include "shell/headless/NodeFinder.h"
@@ -96,6 +97,12 @@ std::string ScriptRunner::runOne(const ScriptCommand& command, bool* stop, bool*
         case Kind::Down: {
             eng::Point p;
             if (std::string why = target(command.node, n, 0, &p); !why.empty()) return why;
+            if (!command.node.empty() && n.size() == 2) {
+                eng::Node* node = h.findNode(command.node);
+                const eng::Size size = node->getContentSize();
+                p = node->convertToWorldSpace(eng::Point(n[0] * size.width, n[1] * size.height));
+                if (!h.isInWindow(p)) return command.node + ": that point " + pointText(p) + " is off the window";
+            }
             if (!h.fingerDown(p, command.node)) return "the finger is already down (up first)";
             return {};
         }
@@ -103,6 +110,17 @@ std::string ScriptRunner::runOne(const ScriptCommand& command, bool* stop, bool*
             if (!h.isFingerDown()) return "no finger is down (down first)";
             eng::Point p;
             if (std::string why = target(command.node, n, 0, &p); !why.empty()) return why;
+            h.fingerMove(p, command.seconds, command.node);
+            return {};
+        }
+        case Kind::Aim: {
+            if (!h.isFingerDown()) return "no finger is down (down first)";
+            eng::Point onto, working;
+            if (std::string why = target(command.node, n, 0, &onto); !why.empty()) return why;
+            Application* app = h.application();
+            if (!app || !app->toolWorkingPoint(h.runningScene(), &working)) return "no mini-game tool is held";
+            const eng::Point p = h.fingerPosition() + (onto - working);
+            if (!h.isInWindow(p)) return "the finger would leave the window at " + pointText(p);
             h.fingerMove(p, command.seconds, command.node);
             return {};
         }

@@ -4,6 +4,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "src/toolkit/layout/ZQLayerJson.h"
+#include "src/toolkit/layout/ZQLayerJsonPreload.h"
 #include "src/ui/YRModalDialog.h"
 #include "src/ui/YRPlayerSurvey.h"
 
@@ -36,6 +37,30 @@ private:
     std::string m_name;
 };
 
+// The document in a modal dialog at the window's centre; a tap outside closes it.
+bool showJsonLayout(eng::Scene* scene, const std::string& name, const std::string& file) {
+    ZQLayerJson* layout = ZQLayerJson::create(file);
+    if (!layout) {
+        eng::log(kTag, "open: %s: the layout does not build", name.c_str());
+        return false;
+    }
+    eng::Director* director = eng::Director::getInstance();
+    const eng::Point origin = director->getVisibleOrigin();
+    const eng::Size size = director->getVisibleSize();
+    layout->setAnchorPoint(eng::Point(0.5f, 0.5f));
+    layout->ignoreAnchorPointForPosition(false);
+    layout->setPosition(origin.x + size.width / 2, origin.y + size.height / 2);
+    YRModalDialog* dialog = YRModalDialog::create(layout);
+    if (!dialog) return false;
+    DeveloperOpener* opener = DeveloperOpener::create(name);
+    scene->addChild(opener);
+    dialog->setOnClickOutside<DeveloperOpener>(opener, &DeveloperOpener::onClickOutside);
+    scene->addChild(dialog, kOpenZOrder);
+    dialog->show(YRModalDialogAnimationPop);
+    eng::log(kTag, "open: %s", name.c_str());
+    return true;
+}
+
 }  // namespace
 
 bool openDeveloperRoute(const std::string& name) {
@@ -63,26 +88,14 @@ bool openDeveloperRoute(const std::string& name) {
     }
     const std::string prefix = "json:";
     if (name.rfind(prefix, 0) == 0) {
+        // Preloaded first (pictures and skeletons), built in the callback.
         const std::string file = name.substr(prefix.size());
-        ZQLayerJson* layout = ZQLayerJson::create(file);
-        if (!layout) {
-            eng::log(kTag, "open: %s: the layout does not build", name.c_str());
-            return false;
-        }
-        eng::Director* director = eng::Director::getInstance();
-        const eng::Point origin = director->getVisibleOrigin();
-        const eng::Size size = director->getVisibleSize();
-        layout->setAnchorPoint(eng::Point(0.5f, 0.5f));
-        layout->ignoreAnchorPointForPosition(false);
-        layout->setPosition(origin.x + size.width / 2, origin.y + size.height / 2);
-        YRModalDialog* dialog = YRModalDialog::create(layout);
-        if (!dialog) return false;
-        DeveloperOpener* opener = DeveloperOpener::create(name);
-        scene->addChild(opener);
-        dialog->setOnClickOutside<DeveloperOpener>(opener, &DeveloperOpener::onClickOutside);
-        scene->addChild(dialog, kOpenZOrder);
-        dialog->show(YRModalDialogAnimationPop);
-        eng::log(kTag, "open: %s", name.c_str());
+        eng::RefPtr<eng::Scene> keep(scene);
+        ZQLayerJsonPreload::getInstance()->asyncPreload(file, nullptr, [keep, name](const std::string& preloaded, void*) {
+            eng::log(kTag, "open: %s preloaded", preloaded.c_str());
+            if (keep->isRunning()) showJsonLayout(keep.get(), name, preloaded);
+        });
+        eng::log(kTag, "open: %s preloading", name.c_str());
         return true;
     }
     eng::log(kTag, "open: unknown name %s", name.c_str());

@@ -1,10 +1,12 @@
 // The registration list of the mini-game catalogue: one line per mini-game, in disease order.
 #include "src/game/complete/Complete.h"
+#include "src/game/dental/Patient.h"
 #include "src/game/minigames/MiniGameCatalogue.h"
 #include "src/game/minigames/P001.h"
 #include "src/game/minigames/P002.h"
 #include "src/game/minigames/P003.h"
 #include "src/game/minigames/P004.h"
+#include "src/game/minigames/P005.h"
 #include "src/game/minigames/P006.h"
 #include "src/game/minigames/P007.h"
 #include "src/game/minigames/P008.h"
@@ -14,6 +16,9 @@
 #include "src/game/minigames/P012.h"
 #include "src/game/minigames/P015.h"
 #include "src/game/minigames/P022.h"
+#include "src/game/minigames/P025.h"
+#include "src/game/minigames/P026.h"
+#include "src/game/minigames/P028.h"
 #include "src/game/minigames/base/DiseaseBase.h"
 
 void registerMiniGames(MiniGameCatalogue& catalogue) {
@@ -24,6 +29,7 @@ void registerMiniGames(MiniGameCatalogue& catalogue) {
     catalogue.add(2, MiniGameCatalogue::entry<P002>(&P002::initP002));
     catalogue.add(3, MiniGameCatalogue::entry<P003>(&P003::initP003));
     catalogue.add(4, MiniGameCatalogue::entry<P004>(&P004::initP004));
+    catalogue.add(5, MiniGameCatalogue::entry<P005>(&P005::initP005));
     catalogue.add(6, MiniGameCatalogue::entry<P006>(&P006::initP006));
     catalogue.add(7, MiniGameCatalogue::entry<P007>(&P007::initP007));
     catalogue.add(8, MiniGameCatalogue::entry<P008>(&P008::initP008));
@@ -33,4 +39,8 @@ void registerMiniGames(MiniGameCatalogue& catalogue) {
     catalogue.add(12, MiniGameCatalogue::entry<P012>(&P012::initP012));
     catalogue.add(15, MiniGameCatalogue::entry<P015>(&P015::initP015));
     catalogue.add(22, MiniGameCatalogue::entry<P022>(&P022::initP022));
+    catalogue.add(25, MiniGameCatalogue::entry<P025>(&P025::initP025));
+    catalogue.add(26, MiniGameCatalogue::entry<P026>(&P026::initP026));
+    catalogue.add(28, MiniGameCatalogue::entry<P028>(&P028::initP028));
+    catalogue.add(32, MiniGameCatalogue::plainChild<Patient>());
 }

@@ -36,6 +36,7 @@ bool P004::initP004() {
 bool P004::initP004WithColor(PillColor color) {
     m_color = color;
     const std::string name = colorName(color);
+    eng::log("P004", "patient colour %s", name.c_str());
     const std::string folder = std::string(kFolder) + name + "/";
     if (!initWithClickModel(folder, true, true)) eng::log(kLogTag, "%s: %s", "initP004", folder.c_str());
     setPointCollisionFlag(false);

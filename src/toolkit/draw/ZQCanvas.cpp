@@ -294,34 +294,31 @@ void ZQCanvas::beginContinuousLine(bool intoPicture) {
 
 void ZQCanvas::endContinuousLine(bool commit) {
     if (!m_pen) return;
-    if (m_temp && m_temp->isVisible()) {
-        if (commit) {
-            if (m_smoothMode && !m_temporaryMode) {
-                // Redraw the stroke as a curve through its key points, with the colours it started with.
-                m_pen->restorePenColor();
-                computeBezierCurveKeyPoint(m_touchPoints, m_smoothPoints);
-                m_pen->endDrawContinuousLine();
-                m_pen->beginDrawContinuousLine();
-                if (m_penA) m_penA->clear(0, 0, 0, 0);
-                if (m_penB) m_penB->clear(0, 0, 0, 0);
-                m_temp->clear(0, 0, 0, 0);
-                beginDraw();
-                drawSmoothLine(m_smoothPoints, 0);
-                endDraw();
-            }
-            if (!m_temporaryMode) renderInto(m_temp.get(), m_main.get(), false);
-        } else {
-            renderInto(m_temp.get(), m_main.get(), false);
-        }
-        m_temp->setVisible(false);
+    const bool lineInTemp = m_temp && m_temp->isVisible();
+    if (lineInTemp && commit && m_smoothMode && !m_temporaryMode) {
+        // Redraw the stroke as a curve through its key points, with the colours it started with.
+        m_pen->restorePenColor();
+        computeBezierCurveKeyPoint(m_touchPoints, m_smoothPoints);
+        m_pen->endDrawContinuousLine();
+        m_pen->beginDrawContinuousLine();
+        if (m_penA) m_penA->clear(0, 0, 0, 0);
+        if (m_penB) m_penB->clear(0, 0, 0, 0);
+        m_temp->clear(0, 0, 0, 0);
+        beginDraw();
+        drawSmoothLine(m_smoothPoints, 0);
+        endDraw();
     }
     if (m_pen->isPenAutoRotate()) {
-        // Ending may stamp once more.
+        // Ending may stamp once more: into the line, before the line is merged into the picture.
         beginDraw();
         m_pen->endDrawContinuousLine();
         endDraw();
     } else {
         m_pen->endDrawContinuousLine();
+    }
+    if (lineInTemp) {
+        if (!commit || !m_temporaryMode) renderInto(m_temp.get(), m_main.get(), false);
+        m_temp->setVisible(false);
     }
     if (m_pen->isDoublePen()) static_cast<ZQPenDouble*>(m_pen)->setPenRender(nullptr, nullptr);
 }

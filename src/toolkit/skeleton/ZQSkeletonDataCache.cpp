@@ -2,13 +2,31 @@
 
 #include <vector>
 
+#include "engine/base/GameThread.h"
 #include "engine/base/Log.h"
+#include "engine/base/TaskQueue.h"
 #include "skeleton/AtlasAttachmentLoader.h"
+#include "src/toolkit/layout/ZQLayerJsonPreload.h"
 #include "skeleton/SkeletonJson.h"
 
 namespace {
 
 constexpr const char* kTag = "ZQUtils";
+
+// An atlas holds its pages' textures, so disposing one may drop a texture's last reference and delete
+// a GL name: off the game thread that is handed to the game thread, whole.
+void disposeAtlas(std::unique_ptr<skel::Atlas> atlas) {
+    if (!atlas || eng::isGameThread()) return;
+    eng::GameThreadQueue::instance().post([owned = std::shared_ptr<skel::Atlas>(std::move(atlas))] {});
+}
+
+void disposeData(ZQSkeletonData* data) {
+    if (eng::isGameThread()) {
+        data->release();
+        return;
+    }
+    eng::GameThreadQueue::instance().post([data] { data->release(); });
+}
 
 }  // namespace
 
@@ -47,11 +65,24 @@ ZQSkeletonData* ZQSkeletonDataCache::addSkeletonData(const std::string& skeleton
         eng::log(kTag, "%s: %s", "addSkeletonData", (atlasFile + ": " + error).c_str());
         return nullptr;
     }
+    if (!eng::isGameThread()) {
+        // Off the game thread a page's picture is only looked up, never loaded: a page without its
+        // texture (it failed, or was dropped as unused) fails the load, and nothing is stored; the
+        // game thread loads it normally later.
+        for (const auto& page : atlas->getPages()) {
+            if (page->texture) continue;
+            eng::log(kTag, "%s: %s", "addSkeletonData",
+                     (atlasFile + ": page " + page->path + " is not in the texture cache").c_str());
+            disposeAtlas(std::move(atlas));
+            return nullptr;
+        }
+    }
     skel::AtlasAttachmentLoader loader(*atlas);
     std::unique_ptr<skel::SkeletonData> skeletonData =
         skel::SkeletonJson::readSkeletonDataFile(skeletonFile, loader, 1, &error);
     if (!skeletonData) {
         eng::log(kTag, "%s: %s", "addSkeletonData", (skeletonFile + ": " + error).c_str());
+        disposeAtlas(std::move(atlas));
         return nullptr;
     }
     auto* loaded = new ZQSkeletonData(std::move(skeletonData), std::move(atlas));
@@ -64,7 +95,7 @@ ZQSkeletonData* ZQSkeletonDataCache::addSkeletonData(const std::string& skeleton
         if (inserted) return stored;
     }
     // Another thread stored it first: ours goes, outside the lock (it disposes an atlas).
-    loaded->release();
+    disposeData(loaded);
     return stored;
 }
 
@@ -79,6 +110,16 @@ bool ZQSkeletonDataCache::addSkeletonData(const std::string& key,
     if (m_entries.contains(key)) return false;
     m_entries.emplace(key, new ZQSkeletonData(std::move(skeletonData), std::move(atlas)));
     return true;
+}
+
+void ZQSkeletonDataCache::addSkeletonDataAsync(const std::string& skeletonFile, const std::string& atlasFile,
+                                               void* userData, AsyncCallback callback) {
+    // The preloader calls back with the skeleton file alone: the adapter keeps the atlas file.
+    ZQLayerJsonPreload::getInstance()->asyncPreloadSpine(
+        skeletonFile, atlasFile, userData,
+        [atlasFile, callback = std::move(callback)](const std::string& file, void* data) {
+            if (callback) callback(file, atlasFile, data);
+        });
 }
 
 void ZQSkeletonDataCache::removeUnusedSkeletonData() {

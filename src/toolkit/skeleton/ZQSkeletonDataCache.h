@@ -13,6 +13,7 @@
 // Loading builds atlases, whose page textures come from the engine's texture hook: the game installs
 // it on the game thread at start (skel::installEngineTextureLoader); the cache never does, so a first
 // use from the worker cannot make the worker the thread that creates textures.
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -45,6 +46,13 @@ public:
     // when the key exists or the data is missing; true when the cache took them over.
     bool addSkeletonData(const std::string& key, std::unique_ptr<skel::SkeletonData>& skeletonData,
                          std::unique_ptr<skel::Atlas>& atlas);
+
+    // Loads the entry ahead of use through the layout preloader (its pages, then the data on its worker)
+    // and calls back on the game thread with both files, also when the load failed (getSkeletonData then
+    // finds nothing). Game thread.
+    using AsyncCallback = std::function<void(const std::string& skeletonFile, const std::string& atlasFile, void* userData)>;
+    void addSkeletonDataAsync(const std::string& skeletonFile, const std::string& atlasFile, void* userData,
+                              AsyncCallback callback);
 
     // Frees, in key order, every entry whose only reference is the cache's.
     void removeUnusedSkeletonData();

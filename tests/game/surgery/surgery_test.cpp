@@ -13,6 +13,7 @@
 #include "src/game/minigames/P002.h"
 #include "src/game/minigames/P003.h"
 #include "src/game/minigames/P004.h"
+#include "src/game/minigames/P005.h"
 #include "src/game/minigames/P006.h"
 #include "src/toolkit/sprite/ZQSprite.h"
 #include "tests/game/surgery/SurgeryFixture.h"
@@ -298,6 +299,84 @@ TEST_F(P004Test, APillOfferedWhileChewingOrSpittingIsIgnored) {
     EXPECT_EQ(plays("eat"), 2);
     h().wait(1.6);
     EXPECT_TRUE(game->getFinishStarted());
+}
+
+// ===== P005 =============================================================================================
+
+class P005Test : public SurgeryTest {
+protected:
+    // The pill's probe: its place in the plate plus the touch offset, in the world.
+    eng::Point probe(LayerExpand* pill) const {
+        return pill->getParent()->convertToWorldSpace(pill->getPosition() + base->getTouchOffset());
+    }
+    ZQSprite* mouth() const { return layout()->getSubSpriteByKey("disease_001"); }
+    bool waitForMouth(bool open) {
+        return h().waitUntil([this, open] { return mouth()->isVisible() == open; }, 4.0);
+    }
+};
+
+TEST_F(P005Test, FivePillsAreSwallowedOnlyWhileTheMouthIsOpen) {
+    P005* game = start<P005>(5, 2);
+    ASSERT_TRUE(game);
+    EXPECT_EQ(plays("sound/dub/5_n.mp3"), 1);
+    EXPECT_FALSE(mouth()->isVisible());
+    h().wait(1.3);
+    EXPECT_TRUE(game->isMouthTimerRunning());
+    std::vector<LayerExpand*> pills = plateTools();
+    ASSERT_EQ(pills.size(), 5u);
+    std::vector<eng::RefPtr<LayerExpand>> kept(pills.begin(), pills.end());
+
+    // Over the closed mouth the pill stays in the fingers; let go, it goes home.
+    ASSERT_TRUE(waitForMouth(false));
+    ASSERT_TRUE(h().fingerDown(centre(pills[0])));
+    ASSERT_TRUE(moveSoThat(probe(pills[0]), rectCentre("Rect"), 0.2));
+    EXPECT_EQ(plays("swallow"), 0);
+    ASSERT_TRUE(h().fingerUp());
+    EXPECT_EQ(plays("PlacePill"), 1);
+    h().wait(0.5);
+
+    // Held still over the mouth, a pill goes at the first move once it opens.
+    ASSERT_TRUE(waitForMouth(false));
+    ASSERT_TRUE(h().fingerDown(centre(pills[0])));
+    ASSERT_TRUE(moveSoThat(probe(pills[0]), rectCentre("Rect"), 0.2));
+    ASSERT_TRUE(waitForMouth(true));
+    EXPECT_EQ(plays("swallow"), 0);
+    ASSERT_TRUE(h().fingerMove(h().fingerPosition() + eng::Point(2, 0), 0.05));
+    EXPECT_EQ(plays("swallow"), 1);
+    EXPECT_EQ(game->getSwallowedPills(), 1);
+    EXPECT_FALSE(pills[0]->getParent());
+    ASSERT_TRUE(h().fingerUp());
+
+    for (size_t i = 1; i < pills.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(waitForMouth(false));
+        ASSERT_TRUE(h().fingerDown(centre(pills[i])));
+        ASSERT_TRUE(waitForMouth(true));
+        ASSERT_TRUE(moveSoThat(probe(pills[i]), rectCentre("Rect"), 0.2));
+        ASSERT_TRUE(h().fingerUp());
+        EXPECT_EQ(game->getSwallowedPills(), static_cast<int>(i) + 1);
+    }
+    EXPECT_EQ(plays("PickupPill"), 6);
+    EXPECT_FALSE(game->isMouthTimerRunning());
+    EXPECT_TRUE(game->getFinishStarted());
+    EXPECT_TRUE(finishedToCompletion());
+}
+
+TEST_F(P005Test, OneFingerInOverlappingTouchAreasTakesOnePill) {
+    P005* game = start<P005>(5, 0);
+    ASSERT_TRUE(game);
+    h().wait(1.3);
+    std::vector<LayerExpand*> pills = plateTools();
+    ASSERT_EQ(pills.size(), 5u);
+    std::vector<eng::Point> before;
+    for (LayerExpand* pill : pills) before.push_back(pill->getPosition());
+    // Between the first two pills: inside both enlarged touch areas.
+    ASSERT_TRUE(h().fingerDown((centre(pills[0]) + centre(pills[1])) / 2));
+    ASSERT_TRUE(h().fingerMove(h().fingerPosition() + eng::Point(-150, 0), 0.2));
+    int moved = 0;
+    for (size_t i = 0; i < pills.size(); ++i) moved += pills[i]->getPosition() != before[i];
+    EXPECT_EQ(moved, 1);
+    ASSERT_TRUE(h().fingerUp());
 }
 
 // ===== P006 =============================================================================================

@@ -145,6 +145,8 @@ void Hand::initHandWithPlate(ZQLayer* plate, int tag, const eng::Point& point) {
         if (!tool) continue;
         tool->moveAble = true;
         tool->clickAble = false;
+        // Plate tools' enlarged touch areas overlap: one finger takes one tool, never two at once.
+        tool->swallowTouches = true;
         tool->noClickMoveEffect();
         tool->setDiseaseStatus(DISEASE_STATUS_DIRTY);
         tool->saveCurrentPosition();

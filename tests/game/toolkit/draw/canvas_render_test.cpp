@@ -121,6 +121,24 @@ TEST_F(CanvasRenderTest, ADoublePenShowsBodyAndRimWhileMovingAndKeepsBoth) {
     EXPECT_EQ(pen->getDrawContinuousLineRender(), nullptr);
 }
 
+TEST_F(CanvasRenderTest, AnAutoRotatingDoublePenKeepsTheStampOfATouchThatNeverMoved) {
+    // Its one stamp comes at the line's end: it must land in the line before the line is merged.
+    ZQPenDouble* pen = ZQPenDouble::create("test/pen/rim.png", 255, "test/pen/body.png");
+    ASSERT_NE(pen, nullptr);
+    pen->setPenAutoRotate(true);
+    pen->getSecondPen()->setPenAutoRotate(true);
+    pen->setPenColor(eng::Color3B{0, 255, 0});
+    pen->getSecondPen()->setPenColor(eng::Color3B{255, 0, 0});
+    ZQCanvas* c = canvas(200, 200, pen);
+    c->setTouchDrawEnabled(true);
+    h().touchDown(1, Point(100, 100));
+    h().step();
+    h().touchUp(1, Point(100, 100));
+    h().step();
+    EXPECT_GT(pixel(c, 100, 100).r, 200);
+    EXPECT_GT(pixel(c, 100, 113).g, 200);
+}
+
 TEST_F(CanvasRenderTest, BatchedStampsEqualPlainOnes) {
     auto draw = [this](bool batched) {
         ZQPen* pen = ZQPen::create("test/pen/body.png");
