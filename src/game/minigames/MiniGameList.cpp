@@ -8,6 +8,12 @@
 #include "src/game/minigames/P004.h"
 #include "src/game/minigames/P005.h"
 #include "src/game/minigames/P006.h"
+#include "src/game/minigames/P007.h"
+#include "src/game/minigames/P008.h"
+#include "src/game/minigames/P009.h"
+#include "src/game/minigames/P010.h"
+#include "src/game/minigames/P011.h"
+#include "src/game/minigames/P012.h"
 #include "src/game/minigames/P015.h"
 #include "src/game/minigames/P022.h"
 #include "src/game/minigames/P023.h"
@@ -30,6 +36,12 @@ void registerMiniGames(MiniGameCatalogue& catalogue) {
     catalogue.add(4, MiniGameCatalogue::entry<P004>(&P004::initP004));
     catalogue.add(5, MiniGameCatalogue::entry<P005>(&P005::initP005));
     catalogue.add(6, MiniGameCatalogue::entry<P006>(&P006::initP006));
+    catalogue.add(7, MiniGameCatalogue::entry<P007>(&P007::initP007));
+    catalogue.add(8, MiniGameCatalogue::entry<P008>(&P008::initP008));
+    catalogue.add(9, MiniGameCatalogue::entry<P009>(&P009::initP009));
+    catalogue.add(10, MiniGameCatalogue::entry<P010>(&P010::initP010));
+    catalogue.add(11, MiniGameCatalogue::entry<P011>(&P011::initP011));
+    catalogue.add(12, MiniGameCatalogue::entry<P012>(&P012::initP012));
     catalogue.add(15, MiniGameCatalogue::entry<P015>(&P015::initP015));
     catalogue.add(22, MiniGameCatalogue::entry<P022>(&P022::initP022));
     catalogue.add(23, MiniGameCatalogue::entry<P023>(&P023::initP023));
@@ -41,4 +53,5 @@ void registerMiniGames(MiniGameCatalogue& catalogue) {
     catalogue.add(30, MiniGameCatalogue::entry<P030>(&P030::initP030));
     catalogue.add(31, MiniGameCatalogue::entry<P031>(&P031::initP031));
     catalogue.add(32, MiniGameCatalogue::plainChild<Patient>());
+
 }
