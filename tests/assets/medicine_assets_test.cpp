@@ -1,0 +1,54 @@
+// The assets of the medicine room's games: every key each game names, everything inside the x-ray
+// monitor's window (the games are played through it), and the geometry that makes each game winnable.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "LayoutReader.h"
+
+using namespace asset_reader;
+
+namespace {
+
+// The monitor's clear window in the centred 1024 x 768 layout frame ("disease/ray.png", 1015 x 768,
+// window pixels x 47..963, y 60..700, centred in the room).
+const Rect kWindow{52, 68, 915, 640};
+
+std::vector<const Child*> keysWith(const Layout& layout, const std::string& part)
+{
+    std::vector<const Child*> out;
+    for (const Child& c : layout.children) {
+        if (c.key.find(part) != std::string::npos) {
+            out.push_back(&c);
+        }
+    }
+    return out;
+}
+
+// Every picture exists and lies inside the window; the boxes of the named children lie apart.
+void expectInWindowAndApart(const Layout& layout, const std::vector<const Child*>& apart)
+{
+    for (const Child& c : layout.children) {
+        Rect f = layout.frame(c);
+        EXPECT_GT(f.w, 0) << c.key << ": " << c.filename;
+        EXPECT_TRUE(kWindow.contains(f)) << c.key;
+    }
+    for (size_t i = 0; i < apart.size(); ++i) {
+        for (size_t k = i + 1; k < apart.size(); ++k) {
+            EXPECT_FALSE(layout.frame(*apart[i]).overlaps(layout.frame(*apart[k]))) << apart[i]->key << " " << apart[k]->key;
+        }
+    }
+}
+
+}  // namespace
+
+TEST(MedicineAssets, ChestBonesLieApartInsideTheWindow)
+{
+    REQUIRE_TREE();
+    Layout layout = readLayout(kRoot / "disease/P018/chest/P018.plist");
+    EXPECT_EQ(layout.root["contentSize"], "{1024,768}");
+    std::vector<const Child*> bones = keysWith(layout, "disease");
+    EXPECT_EQ(bones.size(), 6u);
+    expectInWindowAndApart(layout, bones);
+}

@@ -1,0 +1,175 @@
+// The medicine room's games, each made by the catalogue and played to its finish in
+// a fixture room on the virtual clock, with the tables of their rules.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "src/app/Middle.h"
+#include "src/game/disease/SpriteDisease.h"
+#include "src/game/minigames/MiniGameCatalogue.h"
+#include "src/game/minigames/P018.h"
+#include "src/toolkit/sprite/ZQSprite.h"
+#include "tests/game/minigames/MiniGameFixture.h"
+
+namespace hospital::test {
+namespace {
+
+class MedicineTest : public GameHarnessTest {
+protected:
+    // Nothing here reads pixels: frames nobody captures are not drawn.
+    void configureHarness(HarnessOptions& options) override { options.skipUnseenFrames = true; }
+    void TearDown() override {
+        DiseaseBase::setNextSceneFunction(nullptr);
+        GameHarnessTest::TearDown();
+    }
+
+    // The patient, the room's sounds and the fixture room.
+    void prepare(int disease, int model) {
+        Common::loadEffect();
+        SpritePatient* patient = SpritePatient::create();
+        patient->setRoomType(CLICK_MEDICINE_ROOM);
+        patient->setModelIndex(model);
+        patient->setModelSex(model == 1 ? MODEL_SEX_GIRL : MODEL_SEX_BOY);
+        patient->setDiseaseIndex(disease);
+        g_clickSprite = patient;
+        Middle::addSoundEffect();
+        DiseaseBase::setNextSceneFunction(&FixtureComplete::scene);
+        room = FixtureRoom::create();
+        ASSERT_TRUE(room);
+        scene()->addChild(room);
+        firstScene = scene();
+    }
+    // The catalogue's game for the disease, added and begun as the treatment room does.
+    template <class T>
+    T* start(int disease, int model) {
+        prepare(disease, model);
+        const MiniGameCatalogue::Entry* entry = MiniGameCatalogue::instance().find(disease);
+        EXPECT_TRUE(entry);
+        if (!entry) return nullptr;
+        auto* game = dynamic_cast<T*>(entry->make());
+        EXPECT_TRUE(game);
+        if (!game) return nullptr;
+        room->addChild(game, 1, DiseaseBase::kTag);
+        entry->begin(game);
+        base = game;
+        h().step();
+        return game;
+    }
+
+    int plays(const std::string& part) {
+        int n = 0;
+        for (const auto& e : h().log().entries())
+            n += e.type == "sound" && e.text.rfind("playEffect", 0) == 0 && e.text.find(part) != std::string::npos;
+        return n;
+    }
+    ZQLayerPList* layout() const { return base->getLayerPList(); }
+    template <class T = SpriteDisease>
+    T* child(const std::string& key) const { return dynamic_cast<T*>(layout()->getSubNodeByKey(key)); }
+    static eng::Point centre(eng::Node* node) {
+        const eng::Size s = node->getContentSize();
+        return node->convertToWorldSpace(eng::Point(s.width / 2, s.height / 2));
+    }
+    static eng::Point worldPosition(eng::Node* node) { return node->getParent()->convertToWorldSpace(node->getPosition()); }
+    // A finger down on the bone's point (fx, fy) of its size, turned round its pivot, up.
+    void turn(eng::Node* bone, float fx, float fy, float degrees, double seconds) {
+        const eng::Size s = bone->getContentSize();
+        h().turn(worldPosition(bone), bone->convertToWorldSpace(eng::Point(s.width * fx, s.height * fy)), degrees, seconds);
+    }
+    bool finishedToCompletion() {
+        return h().waitUntil([this] { return scene() != firstScene; }, 5.0);
+    }
+    std::vector<SpriteBone*> bones() const {
+        std::vector<SpriteBone*> out;
+        for (int i = 0; i < layout()->getSubNodeCount(); ++i)
+            if (auto* bone = dynamic_cast<SpriteBone*>(layout()->getSubNodeByIndex(i))) out.push_back(bone);
+        return out;
+    }
+
+    FixtureRoom* room = nullptr;
+    DiseaseBase* base = nullptr;
+    eng::Scene* firstScene = nullptr;
+};
+
+// ===== P018 =============================================================================================
+
+TEST_F(MedicineTest, P018StartRotationsAreTwentyToThirtyNineEitherWayAndNeverSet) {
+    prepare(18, 0);
+    std::set<int> seen;
+    for (int i = 0; i < 1000; ++i) {
+        const float start = P018::drawStartRotation();
+        ASSERT_GE(std::fabs(start), 20.f) << start;
+        ASSERT_LE(std::fabs(start), 39.f) << start;
+        seen.insert(static_cast<int>(start));
+        // A bone at its place and scale, only turned: not set.
+        SpriteBone* bone = SpriteBone::create();
+        bone->setCorrectScale(1);
+        bone->setCurrentDegree(start);
+        bone->setDiseaseStatus(DISEASE_STATUS_DIRTY);
+        bone->checkBoneToCurrent(bone, nullptr);
+        ASSERT_EQ(bone->getDiseaseStatus(), DISEASE_STATUS_DIRTY) << start;
+    }
+    // Both signs, and every value of each.
+    EXPECT_EQ(seen.size(), 40u);
+    EXPECT_EQ(*seen.begin(), -39);
+    EXPECT_EQ(*seen.rbegin(), 39);
+    drain();
+}
+
+TEST_F(MedicineTest, P018ABoneAt357IsNotSetAt361ItIsAndSnapsToZero) {
+    P018* game = start<P018>(18, 0);
+    ASSERT_TRUE(game);
+    EXPECT_EQ(plays("sound/dub/18_n_b.mp3"), 1);
+    std::vector<SpriteBone*> all = bones();
+    ASSERT_EQ(all.size(), 6u);
+    for (SpriteBone* bone : all) {
+        EXPECT_EQ(bone->getDiseaseStatus(), DISEASE_STATUS_DIRTY);
+        EXPECT_FLOAT_EQ(bone->getRotation(), bone->getCurrentRotate());
+        EXPECT_GE(std::fabs(bone->getRotation()), 20.f);
+        EXPECT_FLOAT_EQ(bone->getCorrectRotate(), 0);
+    }
+    SpriteBone* bone = child<SpriteBone>("disease_001");
+    ASSERT_TRUE(bone);
+    bone->setCurrentDegree(30);
+    bone->setRotation(30);
+    turn(bone, 0.85f, 0.5f, 327, 2.0);
+    EXPECT_NEAR(bone->getCurrentRotate(), 357, 0.05);
+    EXPECT_EQ(bone->getDiseaseStatus(), DISEASE_STATUS_DIRTY);
+    EXPECT_EQ(plays("Bone"), 0);
+    turn(bone, 0.85f, 0.5f, 4, 0.1);
+    EXPECT_EQ(bone->getDiseaseStatus(), DISEASE_STATUS_DONE);
+    EXPECT_FLOAT_EQ(bone->getRotation(), 0);
+    EXPECT_EQ(plays("Bone"), 1);
+    // Set: it no longer turns.
+    turn(bone, 0.85f, 0.5f, 90, 0.5);
+    EXPECT_FLOAT_EQ(bone->getRotation(), 0);
+    EXPECT_FALSE(game->getFinishStarted());
+}
+
+TEST_F(MedicineTest, P018EveryBoneTurnedAFullCircleAloneFinishes) {
+    P018* game = start<P018>(18, 1);
+    ASSERT_TRUE(game);
+    EXPECT_EQ(plays("sound/dub/18_n_g.mp3"), 1);
+    std::vector<SpriteBone*> all = bones();
+    ASSERT_EQ(all.size(), 6u);
+    for (SpriteBone* bone : all) {
+        std::vector<float> before;
+        for (SpriteBone* other : all) before.push_back(other->getRotation());
+        turn(bone, 0.85f, 0.5f, 370, 4.0);
+        EXPECT_EQ(bone->getDiseaseStatus(), DISEASE_STATUS_DONE);
+        EXPECT_TRUE(bone->getPosition().fuzzyEquals(bone->getCorrectPosition()));
+        // The finger turned no other bone: their boxes lie apart.
+        for (size_t k = 0; k < all.size(); ++k) {
+            if (all[k] == bone) continue;
+            EXPECT_FLOAT_EQ(all[k]->getRotation(), before[k]);
+        }
+    }
+    EXPECT_EQ(plays("Bone"), 6);
+    EXPECT_TRUE(game->getFinishStarted());
+    EXPECT_TRUE(finishedToCompletion());
+}
+
+}  // namespace
+}  // namespace hospital::test
