@@ -52,3 +52,39 @@ TEST(MedicineAssets, ChestBonesLieApartInsideTheWindow)
     EXPECT_EQ(bones.size(), 6u);
     expectInWindowAndApart(layout, bones);
 }
+
+TEST(MedicineAssets, EveryBrainPieceCanReachItsPlaceAndNoOther)
+{
+    REQUIRE_TREE();
+    Layout layout = readLayout(kRoot / "disease/P019/P019.plist");
+    EXPECT_EQ(layout.root["contentSize"], "{1024,768}");
+    // The game's drag box for a piece's centre.
+    const Rect clamp{100, 128, 830, 519};
+    std::vector<const Child*> pieces = keysWith(layout, "error");
+    ASSERT_EQ(pieces.size(), 6u);
+    expectInWindowAndApart(layout, pieces);
+    for (const Child* piece : pieces) {
+        SCOPED_TRACE(piece->key);
+        const std::string n = piece->key.substr(5);
+        const Child* place = layout.find("disease" + n);
+        ASSERT_TRUE(place);
+        ASSERT_EQ(layout.rects.count("Rect" + n), 1u);
+        const Rect& rect = layout.rects["Rect" + n];
+        // The piece starts inside the box and off its rectangle, and meets it on its place, whose
+        // centre the box allows.
+        EXPECT_TRUE(clamp.contains({piece->x, piece->y, 0, 0}));
+        EXPECT_FALSE(layout.frame(*piece).overlaps(rect));
+        EXPECT_TRUE(clamp.contains({place->x, place->y, 0, 0}));
+        Child there = *piece;
+        there.x = place->x;
+        there.y = place->y;
+        EXPECT_TRUE(layout.frame(there).overlaps(rect));
+        // On any other place it does not fit.
+        for (const Child* other : keysWith(layout, "disease")) {
+            if (other == place) continue;
+            there.x = other->x;
+            there.y = other->y;
+            EXPECT_FALSE(layout.frame(there).overlaps(rect)) << other->key;
+        }
+    }
+}

@@ -8,6 +8,7 @@
 #include "src/game/minigames/P006.h"
 #include "src/game/minigames/P015.h"
 #include "src/game/minigames/P018.h"
+#include "src/game/minigames/P019.h"
 #include "src/game/minigames/P022.h"
 #include "src/game/minigames/base/DiseaseBase.h"
 
@@ -22,5 +23,6 @@ void registerMiniGames(MiniGameCatalogue& catalogue) {
     catalogue.add(6, MiniGameCatalogue::entry<P006>(&P006::initP006));
     catalogue.add(15, MiniGameCatalogue::entry<P015>(&P015::initP015));
     catalogue.add(18, MiniGameCatalogue::entry<P018>(&P018::initP018));
+    catalogue.add(19, MiniGameCatalogue::entry<P019>(&P019::initP019));
     catalogue.add(22, MiniGameCatalogue::entry<P022>(&P022::initP022));
 }

@@ -11,6 +11,7 @@
 #include "src/game/disease/SpriteDisease.h"
 #include "src/game/minigames/MiniGameCatalogue.h"
 #include "src/game/minigames/P018.h"
+#include "src/game/minigames/P019.h"
 #include "src/toolkit/sprite/ZQSprite.h"
 #include "tests/game/minigames/MiniGameFixture.h"
 
@@ -167,6 +168,73 @@ TEST_F(MedicineTest, P018EveryBoneTurnedAFullCircleAloneFinishes) {
         }
     }
     EXPECT_EQ(plays("Bone"), 6);
+    EXPECT_TRUE(game->getFinishStarted());
+    EXPECT_TRUE(finishedToCompletion());
+}
+
+// ===== P019 =============================================================================================
+
+TEST_F(MedicineTest, P019PiecesStayInsideTheirBoxPastEveryCorner) {
+    P019* game = start<P019>(19, 0);
+    ASSERT_TRUE(game);
+    EXPECT_EQ(plays("sound/dub/19_n.mp3"), 1);
+    SpirteBrain* piece = child<SpirteBrain>("error_001");
+    ASSERT_TRUE(piece);
+    const eng::Point home = piece->getPosition();
+    struct Corner {
+        eng::Point push;
+        eng::Point end;
+    };
+    const Corner corners[] = {{{2000, 2000}, {930, 647}}, {{2000, -2000}, {930, 128}},
+                              {{-2000, -2000}, {100, 128}}, {{-2000, 2000}, {100, 647}}};
+    for (const Corner& c : corners) {
+        SCOPED_TRACE(c.end.x + c.end.y);
+        ASSERT_TRUE(h().fingerDown(centre(piece)));
+        ASSERT_TRUE(h().fingerMove(h().fingerPosition() + c.push, 0.5));
+        EXPECT_TRUE(at(piece->getPosition(), c.end));
+        ASSERT_TRUE(h().fingerUp());
+        h().wait(0.45);
+        EXPECT_TRUE(at(piece->getPosition(), home));
+        EXPECT_EQ(piece->getDiseaseStatus(), DISEASE_STATUS_DIRTY);
+    }
+}
+
+TEST_F(MedicineTest, P019APieceOnAnotherPlaceGoesBackAndEveryPieceInPlaceFinishes) {
+    P019* game = start<P019>(19, 0);
+    ASSERT_TRUE(game);
+    SpirteBrain* piece = child<SpirteBrain>("error_001");
+    ASSERT_TRUE(piece);
+    const eng::Point home = piece->getPosition();
+    const int z = piece->getZOrder();
+    ASSERT_TRUE(h().fingerDown(centre(piece)));
+    EXPECT_EQ(piece->getZOrder(), P019::kTouchZ);
+    ASSERT_TRUE(h().fingerMove(h().fingerPosition() + (worldPosition(child("disease_002")) - worldPosition(piece)), 0.5));
+    EXPECT_EQ(piece->getDiseaseStatus(), DISEASE_STATUS_DIRTY);
+    ASSERT_TRUE(h().fingerUp());
+    h().wait(0.2);
+    EXPECT_FALSE(at(piece->getPosition(), home));
+    EXPECT_EQ(piece->getZOrder(), P019::kTouchZ);
+    h().wait(0.22);
+    EXPECT_TRUE(at(piece->getPosition(), home));
+    EXPECT_EQ(piece->getZOrder(), z);
+
+    for (int n = 1; n <= 6; ++n) {
+        char key[16];
+        std::snprintf(key, sizeof key, "error_%03d", n);
+        SCOPED_TRACE(key);
+        SpirteBrain* p = child<SpirteBrain>(key);
+        ASSERT_TRUE(p);
+        SpriteDisease* place = child(P019::partnerKey(key, "disease"));
+        ASSERT_TRUE(place);
+        ASSERT_TRUE(h().fingerDown(centre(p)));
+        ASSERT_TRUE(h().fingerMove(h().fingerPosition() + (worldPosition(place) - worldPosition(p)), 0.5));
+        EXPECT_EQ(p->getDiseaseStatus(), DISEASE_STATUS_DONE);
+        EXPECT_EQ(place->getDiseaseStatus(), DISEASE_STATUS_DONE);
+        ASSERT_TRUE(h().fingerUp());
+        h().wait(0.35);
+        EXPECT_TRUE(at(p->getPosition(), place->getPosition()));
+        EXPECT_EQ(plays("brain_puzzle"), n);
+    }
     EXPECT_TRUE(game->getFinishStarted());
     EXPECT_TRUE(finishedToCompletion());
 }
