@@ -88,3 +88,40 @@ TEST(MedicineAssets, EveryBrainPieceCanReachItsPlaceAndNoOther)
         }
     }
 }
+
+TEST(MedicineAssets, EveryLimbBoneHasItsPartnerAndAGoodPicture)
+{
+    REQUIRE_TREE();
+    for (const char* file : {"disease/P021/P021_hand.plist", "disease/P021/P021_foot.plist"}) {
+        SCOPED_TRACE(file);
+        Layout layout = readLayout(kRoot / file);
+        EXPECT_EQ(layout.root["contentSize"], "{1024,768}");
+        std::vector<const Child*> bones = keysWith(layout, "disease");
+        ASSERT_EQ(bones.size(), 4u);
+        expectInWindowAndApart(layout, bones);
+        int left = 0;
+        for (const Child* bone : bones) {
+            const bool up = bone->key.find("up") != std::string::npos;
+            std::string partner = bone->key;
+            partner.replace(partner.find(up ? "up" : "down"), up ? 2 : 4, up ? "down" : "up");
+            const Child* other = layout.find(partner);
+            ASSERT_TRUE(other) << bone->key;
+            // Halves of one bone: the up half above, in line when both are straight.
+            EXPECT_EQ(other->x, bone->x) << bone->key;
+            EXPECT_EQ(up, bone->y > other->y) << bone->key;
+            left += bone->key.find("Left") != std::string::npos;
+        }
+        EXPECT_EQ(left, 2);
+        for (const char* good : {"goodLeft", "goodRight"}) {
+            EXPECT_TRUE(layout.find(good)) << good;
+        }
+        // Each good picture covers its pair: left on the left-limb pair.
+        const Child* goodLeft = layout.find("goodLeft");
+        const Child* goodRight = layout.find("goodRight");
+        ASSERT_TRUE(goodLeft && goodRight);
+        for (const Child* bone : bones) {
+            const Child* good = bone->key.find("Left") != std::string::npos ? goodLeft : goodRight;
+            EXPECT_TRUE(layout.frame(*good).overlaps(layout.frame(*bone))) << bone->key;
+        }
+    }
+}

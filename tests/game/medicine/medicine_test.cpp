@@ -1,4 +1,4 @@
-// The medicine room's games, each made by the catalogue and played to its finish in
+// The medicine room's games P018, P019 and P021, each made by the catalogue and played to its finish in
 // a fixture room on the virtual clock, with the tables of their rules.
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include "src/game/minigames/MiniGameCatalogue.h"
 #include "src/game/minigames/P018.h"
 #include "src/game/minigames/P019.h"
+#include "src/game/minigames/P021.h"
 #include "src/toolkit/sprite/ZQSprite.h"
 #include "tests/game/minigames/MiniGameFixture.h"
 
@@ -237,6 +238,85 @@ TEST_F(MedicineTest, P019APieceOnAnotherPlaceGoesBackAndEveryPieceInPlaceFinishe
     }
     EXPECT_TRUE(game->getFinishStarted());
     EXPECT_TRUE(finishedToCompletion());
+}
+
+// ===== P021 =============================================================================================
+
+TEST(P021Table, StartRotationAndPivotByTheFirstWordOfTheKey) {
+    struct Row {
+        const char* key;
+        float offset;
+        eng::Point anchor;
+    };
+    const Row rows[] = {
+        {"disease_up1_Left", 27.5f, {0.15f, 1}},   {"disease_down1_Left", 18.5f, {0.5f, 0}},
+        {"disease_up2", 17.5f, {0.8f, 1}},         {"disease_down2", -20.5f, {0.5f, 0}},
+        {"disease_up3_Left", -21.5f, {0.15f, 1}},  {"disease_down3_Left", -43, {0.09f, 0.01f}},
+        {"disease_up4", -25, {0.9f, 1}},           {"disease_down4", 27, {0.05f, 0.01f}},
+        // The table's order decides, not the key's.
+        {"disease_down2_up1", 27.5f, {0.15f, 1}},
+    };
+    for (const Row& row : rows) {
+        for (int r : {0, 19}) {
+            const P021::BoneStart start = P021::boneStart(row.key, r);
+            EXPECT_FLOAT_EQ(start.rotation, static_cast<float>(r) + row.offset) << row.key << " r " << r;
+            EXPECT_TRUE(start.movesAnchor) << row.key;
+            EXPECT_TRUE(start.anchor.fuzzyEquals(row.anchor)) << row.key;
+        }
+    }
+    for (int r : {0, 19}) {
+        const P021::BoneStart plain = P021::boneStart("disease", r);
+        EXPECT_FLOAT_EQ(plain.rotation, 0);
+        EXPECT_FALSE(plain.movesAnchor);
+    }
+    EXPECT_EQ(P021::partnerKey("disease_up1_Left"), "disease_down1_Left");
+    EXPECT_EQ(P021::partnerKey("disease_down4"), "disease_up4");
+}
+
+TEST_F(MedicineTest, P021PairsShowTheirGoodPictureAndBothVariantsAreWon) {
+    std::set<int> won;
+    for (int attempt = 0; attempt < 12 && won.size() < 2; ++attempt) {
+        if (attempt > 0) {
+            // A fresh room for the next draw.
+            scene()->removeAllChildren();
+            h().step();
+        }
+        P021* game = start<P021>(21, attempt % 5);
+        ASSERT_TRUE(game);
+        const int variant = game->getVariant();
+        if (won.count(variant)) continue;
+        SCOPED_TRACE(variant == P021::kHand ? "hand" : "foot");
+        // The hand speaks disease 18's line, the foot its own.
+        EXPECT_EQ(g_clickSprite->getDiseaseIndex(), variant == P021::kHand ? 18 : 21);
+        std::vector<SpriteBone*> all = bones();
+        ASSERT_EQ(all.size(), 4u);
+        const std::string left = variant == P021::kHand ? "1_Left" : "3_Left";
+        const std::string right = variant == P021::kHand ? "2" : "4";
+        for (const std::string& pair : {left, right}) {
+            SpriteBone* up = child<SpriteBone>("disease_up" + pair);
+            SpriteBone* down = child<SpriteBone>("disease_down" + pair);
+            ASSERT_TRUE(up && down) << pair;
+            eng::Node* good = layout()->getSubNodeByKey(pair == left ? "goodLeft" : "goodRight");
+            eng::Node* other = layout()->getSubNodeByKey(pair == left ? "goodRight" : "goodLeft");
+            ASSERT_TRUE(good && other);
+            const bool otherShown = other->isVisible();
+            turn(up, 0.5f, 0.15f, 370, 4.0);
+            EXPECT_EQ(up->getDiseaseStatus(), DISEASE_STATUS_DONE);
+            EXPECT_TRUE(up->isVisible());
+            EXPECT_TRUE(down->isVisible());
+            EXPECT_FALSE(good->isVisible());
+            turn(down, 0.5f, 0.85f, 370, 4.0);
+            EXPECT_EQ(down->getDiseaseStatus(), DISEASE_STATUS_DONE);
+            EXPECT_FALSE(up->isVisible());
+            EXPECT_FALSE(down->isVisible());
+            EXPECT_TRUE(good->isVisible());
+            EXPECT_EQ(other->isVisible(), otherShown);
+        }
+        EXPECT_TRUE(game->getFinishStarted());
+        EXPECT_TRUE(finishedToCompletion());
+        won.insert(variant);
+    }
+    EXPECT_EQ(won.size(), 2u);
 }
 
 }  // namespace
