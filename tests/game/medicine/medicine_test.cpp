@@ -319,5 +319,26 @@ TEST_F(MedicineTest, P021PairsShowTheirGoodPictureAndBothVariantsAreWon) {
     EXPECT_EQ(won.size(), 2u);
 }
 
+TEST_F(MedicineTest, P021AMissingGoodPictureIsLoggedAndThePairStillCounts) {
+    P021* game = start<P021>(21, 0);
+    ASSERT_TRUE(game);
+    const bool hand = game->getVariant() == P021::kHand;
+    layout()->setSubNode(layout()->getSubNodeIndexByKey("goodLeft"), nullptr);
+    for (const std::string& pair : {std::string(hand ? "1_Left" : "3_Left"), std::string(hand ? "2" : "4")}) {
+        for (const std::string& key : {"disease_up" + pair, "disease_down" + pair}) {
+            SpriteBone* bone = child<SpriteBone>(key);
+            ASSERT_TRUE(bone) << key;
+            bone->setCurrentDegree(0);
+            bone->checkBoneToCurrent(bone, nullptr);
+            EXPECT_EQ(bone->getDiseaseStatus(), DISEASE_STATUS_DONE) << key;
+            EXPECT_FALSE(bone->isVisible() && key.find("down") != std::string::npos) << key;
+        }
+    }
+    EXPECT_TRUE(h().log().contains("log", "moveBoneToCurrentRotate no picture: goodLeft"));
+    EXPECT_TRUE(layout()->getSubNodeByKey("goodRight")->isVisible());
+    EXPECT_TRUE(game->getFinishStarted());
+    EXPECT_TRUE(finishedToCompletion());
+}
+
 }  // namespace
 }  // namespace hospital::test
