@@ -2,6 +2,8 @@
 // monitor's window (the games are played through it), and the geometry that makes each game winnable.
 #include <gtest/gtest.h>
 
+#include <pugixml.hpp>
+
 #include <string>
 #include <vector>
 
@@ -124,4 +126,70 @@ TEST(MedicineAssets, EveryLimbBoneHasItsPartnerAndAGoodPicture)
             EXPECT_TRUE(layout.frame(*good).overlaps(layout.frame(*bone))) << bone->key;
         }
     }
+}
+
+namespace {
+
+// One attribute of a layout child as written ("" when absent).
+std::string childAttribute(const fs::path& file, const std::string& key, const std::string& name)
+{
+    pugi::xml_document doc;
+    if (!doc.load_file(file.c_str())) {
+        return "";
+    }
+    pugi::xml_node dict = doc.child("plist").child("dict");
+    for (pugi::xml_node k = dict.child("key"); k; k = k.next_sibling("key")) {
+        if (std::string(k.text().get()) != "subSprite") continue;
+        for (pugi::xml_node ck = k.next_sibling().child("key"); ck; ck = ck.next_sibling("key")) {
+            if (key != ck.text().get()) continue;
+            for (pugi::xml_node a = ck.next_sibling().child("key"); a; a = a.next_sibling("key")) {
+                if (name == a.text().get()) return a.next_sibling().text().get();
+            }
+        }
+    }
+    return "";
+}
+
+}  // namespace
+
+TEST(MedicineAssets, PillsAndTargetsLieOnTheVesselsOfTheMask)
+{
+    REQUIRE_TREE();
+    const fs::path file = kRoot / "disease/P020/P020.plist";
+    Layout layout = readLayout(file);
+    EXPECT_EQ(layout.root["contentSize"], "{1024,768}");
+    for (const char* key : {"002", "pill_left", "pill_middle", "pill_right", "disease_left", "disease_middle",
+                            "disease_right"}) {
+        EXPECT_TRUE(layout.find(key)) << key;
+    }
+    const Child* node = layout.find("002");
+    ASSERT_TRUE(node);
+    // The mask is the node's own picture, 616 x 710, opaque only on the vessels.
+    EXPECT_EQ(node->filename, "disease/P020/002.png");
+    EXPECT_EQ(pictureSize("disease/P020/002.png"), (Size{616, 710}));
+    Pixels mask = readPixels("disease/P020/002.png");
+    ASSERT_EQ(mask.w, 616);
+    const double scale = std::stod(childAttribute(file, "002", "scale").empty() ? "1" : childAttribute(file, "002", "scale"));
+    // The node on screen, inside the monitor's window.
+    EXPECT_TRUE(kWindow.contains({node->x - 308 * scale, node->y - 355 * scale, 616 * scale, 710 * scale}));
+    auto onPath = [&](double x, double y) {
+        const int px = static_cast<int>(308 + (x - node->x) / scale);
+        const int py = static_cast<int>(710 - (355 + (y - node->y) / scale));
+        return px > 0 && px < 616 && py > 0 && py < 710 && mask.alpha(px, py) > 0;
+    };
+    int opaque = 0;
+    for (int y = 0; y < 710; ++y) {
+        for (int x = 0; x < 616; ++x) opaque += mask.alpha(x, y) > 0;
+    }
+    // Vessels, not the whole picture.
+    EXPECT_GT(opaque, 616 * 710 / 20);
+    EXPECT_LT(opaque, 616 * 710 / 3);
+    for (const char* key : {"pill_left", "pill_middle", "pill_right", "disease_left", "disease_middle", "disease_right"}) {
+        const Child* c = layout.find(key);
+        ASSERT_TRUE(c) << key;
+        EXPECT_TRUE(onPath(c->x, c->y)) << key;
+        EXPECT_TRUE(kWindow.contains(layout.frame(*c))) << key;
+    }
+    // Vessels at least 40 points wide: across the middle of each branch.
+    EXPECT_TRUE(onPath(512 - 20 * scale, 560) && onPath(512 + 20 * scale, 560));
 }

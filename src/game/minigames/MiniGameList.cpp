@@ -9,6 +9,7 @@
 #include "src/game/minigames/P015.h"
 #include "src/game/minigames/P018.h"
 #include "src/game/minigames/P019.h"
+#include "src/game/minigames/P020.h"
 #include "src/game/minigames/P021.h"
 #include "src/game/minigames/P022.h"
 #include "src/game/minigames/base/DiseaseBase.h"
@@ -25,6 +26,7 @@ void registerMiniGames(MiniGameCatalogue& catalogue) {
     catalogue.add(15, MiniGameCatalogue::entry<P015>(&P015::initP015));
     catalogue.add(18, MiniGameCatalogue::entry<P018>(&P018::initP018));
     catalogue.add(19, MiniGameCatalogue::entry<P019>(&P019::initP019));
+    catalogue.add(20, MiniGameCatalogue::entry<P020>(&P020::initP020));
     catalogue.add(21, MiniGameCatalogue::entry<P021>(&P021::initP021));
     catalogue.add(22, MiniGameCatalogue::entry<P022>(&P022::initP022));
 }

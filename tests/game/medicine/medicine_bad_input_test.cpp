@@ -72,6 +72,13 @@ const BadCase kCases[] = {
     {"p019_layout", 19, {"disease/P019/P019.plist"}, "", "", "", "", "initP019: disease/P019/P019.plist"},
     {"p019_rect", 19, {}, "disease/P019/P019.plist", "<key>Rect_003</key>", "<key>Square_003</key>", "",
      "changeToSpirteBrain no rectangle: Rect_003"},
+    {"p020_layout", 20, {"disease/P020/P020.plist"}, "", "", "", "", "initP020: disease/P020/P020.plist"},
+    {"p020_mask", 20, {"disease/P020/002.png"}, "", "", "", "", "no mask, the whole node is path disease/P020/002.png"},
+    // The node shows another picture than the mask's 616 x 710.
+    {"p020_mask_size", 20, {}, "disease/P020/P020.plist", "<string>disease/P020/002.png</string>",
+     "<string>disease/P020/heart.png</string>", "", "mask of the wrong size disease/P020/002.png 616x710, node 480x420"},
+    {"p020_mask_key", 20, {}, "disease/P020/P020.plist", "<key>002</key>", "<key>vessels</key>", "",
+     "initP020 no mask node: 002"},
     {"p021_layouts", 21, {"disease/P021/P021_hand.plist", "disease/P021/P021_foot.plist"}, "", "", "", "",
      "initP021: disease/P021/P021_"},
 };

@@ -12,7 +12,10 @@
 #include "src/game/minigames/MiniGameCatalogue.h"
 #include "src/game/minigames/P018.h"
 #include "src/game/minigames/P019.h"
+#include "src/game/minigames/P020.h"
 #include "src/game/minigames/P021.h"
+#include "engine/render/Image.h"
+#include "src/toolkit/base/ZQTouchEvent.h"
 #include "src/toolkit/sprite/ZQSprite.h"
 #include "tests/game/minigames/MiniGameFixture.h"
 
@@ -236,6 +239,155 @@ TEST_F(MedicineTest, P019APieceOnAnotherPlaceGoesBackAndEveryPieceInPlaceFinishe
         EXPECT_TRUE(at(p->getPosition(), place->getPosition()));
         EXPECT_EQ(plays("brain_puzzle"), n);
     }
+    EXPECT_TRUE(game->getFinishStarted());
+    EXPECT_TRUE(finishedToCompletion());
+}
+
+// ===== P020 =============================================================================================
+
+// A 100 x 40 fixture mask with two corridors, mask y 28 … 36 (a wall of 20 units across) and y 8 … 16
+// (a wall of 21 units), over a node of its size: the step rule of the pills on it.
+class P020StepTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::vector<uint8_t> rgba(100 * 40 * 4, 0);
+        eng::Image* image = eng::Image::createWithRawData(rgba.data(), 100, 40);
+        const eng::Color4B path(200, 40, 60, 255);
+        for (int x = 0; x < 100; ++x) {
+            // Pixel rows count from the top: row r holds mask y in (40 − r − 1, 40 − r].
+            for (int row = 4; row <= 11; ++row)
+                if (x < 30 || x >= 50) image->setPixel(x, row, path);
+            for (int row = 24; row <= 31; ++row)
+                if (x < 30 || x >= 51) image->setPixel(x, row, path);
+        }
+        root = eng::Node::create();
+        maskNode = eng::Node::create();
+        maskNode->setContentSize(eng::Size(100, 40));
+        maskNode->setPosition(eng::Point(50, 60));
+        root->addChild(maskNode);
+        parent = eng::Node::create();
+        parent->setPosition(eng::Point(-20, 7));
+        root->addChild(parent);
+        pill = eng::Node::create();
+        parent->addChild(pill);
+        mask.setImage(image, maskNode, MaskPath::Test::Alpha);
+    }
+    eng::Point inParent(eng::Point m) const { return parent->convertToNodeSpace(maskNode->convertToWorldSpace(m)); }
+    eng::Point pillInMask() const { return mask.toMask(parent, pill->getPosition()); }
+    bool step(eng::Point from, eng::Point to) {
+        pill->setPosition(inParent(from));
+        ZQTouchEvent event;
+        const eng::Point p = inParent(to);
+        event.x = p.x;
+        event.y = p.y;
+        return P020::pathStep(mask, pill, event);
+    }
+
+    eng::RefPtr<eng::Node> root;
+    eng::Node* maskNode = nullptr;
+    eng::Node* parent = nullptr;
+    eng::Node* pill = nullptr;
+    MaskPath mask;
+};
+
+TEST_F(P020StepTest, AtMostTwentyUnitsOfWallAndAFiveUnitSnap) {
+    struct Case {
+        const char* what;
+        eng::Point from, to;
+        bool allowed;
+        eng::Point ends;  // where the pill is afterwards (mask space)
+    };
+    const Case cases[] = {
+        {"along the path", {10.5f, 32}, {25.5f, 32}, true, {10.5f, 32}},
+        {"20 samples off the path", {10.5f, 32}, {70.5f, 32}, true, {10.5f, 32}},
+        {"21 samples off the path", {10.5f, 12}, {70.5f, 12}, false, {10.5f, 12}},
+        {"3 units beside the path: snapped", {10.5f, 32}, {15.5f, 39}, false, {15.5f, 36}},
+        {"6 units beside the path: stays", {10.5f, 32}, {15.5f, 42}, false, {10.5f, 32}},
+        {"standing still", {10.5f, 32}, {10.5f, 32}, true, {10.5f, 32}},
+        {"just outside the node: snapped inside", {10.5f, 32}, {-3, 32}, false, {1, 32}},
+        {"far outside the node: stays", {10.5f, 32}, {-10, 32}, false, {10.5f, 32}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(step(c.from, c.to), c.allowed) << c.what;
+        EXPECT_TRUE(pillInMask().fuzzyEquals(c.ends, 1e-3f))
+            << c.what << ": at " << pillInMask().x << ", " << pillInMask().y;
+    }
+}
+
+TEST_F(MedicineTest, P020HintsOverAnotherActiveTargetAtMostOnceInFiveSeconds) {
+    P020* game = start<P020>(20, 0);
+    ASSERT_TRUE(game);
+    EXPECT_EQ(plays("sound/disease/heartbeat.mp3 loop=1"), 1);
+    EXPECT_EQ(plays("sound/dub/20_n.mp3"), 1);
+    SpriteDisease* left = child("pill_left");
+    ASSERT_TRUE(left);
+    // Held over the middle target, which still hurts.
+    left->setPosition(child("disease_middle")->getPosition());
+    auto hints = [this] { return plays("sound/dub/20_n_e.mp3"); };
+    const struct {
+        double wait;
+        int hints;
+    } steps[] = {{0, 1}, {4.0, 1}, {1.1, 2}};
+    for (const auto& s : steps) {
+        if (s.wait > 0) h().wait(s.wait);
+        game->onSpriteMoving(left, nullptr);
+        EXPECT_EQ(hints(), s.hints) << "after " << s.wait;
+    }
+    // Delivered: the middle pill comes; over the healed left target it says nothing.
+    left->setPosition(child("disease_left")->getPosition());
+    game->onSpriteMoving(left, nullptr);
+    EXPECT_EQ(game->getPillsDelivered(), 1);
+    h().wait(6.0);
+    SpriteDisease* middle = child("pill_middle");
+    middle->setPosition(child("disease_left")->getPosition());
+    game->onSpriteMoving(middle, nullptr);
+    EXPECT_EQ(hints(), 2);
+    EXPECT_EQ(middle->getDiseaseStatus(), DISEASE_STATUS_DIRTY);
+}
+
+TEST_F(MedicineTest, P020EachPillFollowsTheVesselsAndTheNextComesOnlyAfterIt) {
+    P020* game = start<P020>(20, 1);
+    ASSERT_TRUE(game);
+    const struct {
+        const char* pill;
+        const char* target;
+        const char* next;  // "" for none
+    } rounds[] = {{"pill_left", "disease_left", "pill_middle"},
+                  {"pill_middle", "disease_middle", "pill_right"},
+                  {"pill_right", "disease_right", ""}};
+    const eng::Point fork = layout()->convertToWorldSpace(eng::Point(512, 471.6f));
+    for (const auto& r : rounds) {
+        SCOPED_TRACE(r.pill);
+        SpriteDisease* pill = child(r.pill);
+        SpriteDisease* target = child(r.target);
+        SpriteDisease* next = *r.next ? child(r.next) : nullptr;
+        ASSERT_TRUE(pill && target && (next || !*r.next));
+        EXPECT_TRUE(pill->isVisible());
+        if (next) {
+            EXPECT_FALSE(next->isVisible());
+        }
+        // Sideways out of the trunk: the pill stays in the vessel.
+        const eng::Point start = worldPosition(pill);
+        ASSERT_TRUE(h().fingerDown(centre(pill)));
+        ASSERT_TRUE(h().fingerMove(h().fingerPosition() + eng::Point(250, 0), 0.5));
+        EXPECT_LT(worldPosition(pill).x - start.x, 26);
+        EXPECT_TRUE(game->getMask().isOnPathWorld(worldPosition(pill)));
+        ASSERT_TRUE(h().fingerUp());
+        // Down the trunk to the fork, then down the branch.
+        ASSERT_TRUE(h().fingerDown(centre(pill)));
+        ASSERT_TRUE(h().fingerMove(h().fingerPosition() + (fork - worldPosition(pill)), 0.5));
+        ASSERT_TRUE(h().fingerMove(h().fingerPosition() + (worldPosition(target) - worldPosition(pill)), 0.5));
+        EXPECT_EQ(pill->getDiseaseStatus(), DISEASE_STATUS_DONE);
+        EXPECT_FALSE(pill->isVisible());
+        ASSERT_TRUE(h().fingerUp());
+        if (next) {
+            EXPECT_FALSE(next->isVisible());
+            h().wait(0.6);
+            EXPECT_TRUE(next->isVisible());
+        }
+        EXPECT_EQ(target->getDiseaseStatus(), DISEASE_STATUS_DONE);
+    }
+    EXPECT_EQ(plays("heal_up"), 3);
     EXPECT_TRUE(game->getFinishStarted());
     EXPECT_TRUE(finishedToCompletion());
 }
