@@ -1,0 +1,151 @@
+// The ear, nose and throat games played in the treatment room on the virtual clock: the rules a child
+// meets (what a tool may do while it works, which cotton fits which nostril, where the path pieces may
+// go) and a win for every patient model.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/scene/ParticleSystem.h"
+#include "src/game/disease/SpriteDisease.h"
+#include "src/game/minigames/P013.h"
+#include "src/toolkit/layout/ZQSpritePList.h"
+#include "tests/game/treatment/TreatmentFixture.h"
+
+namespace hospital::test {
+namespace {
+
+class EntTest : public TreatmentTest {
+protected:
+    // The room of the disease with the game begun and the hand's tool on offer.
+    template <class T>
+    T* play(int disease, int model = 0) {
+        Heal* heal = enterRoom(2, disease, model);
+        if (!heal || !openCurtain(heal)) return nullptr;
+        m_heal = heal;
+        h().wait(1.4);
+        T* game = dynamic_cast<T*>(heal->getMiniGame());
+        m_game = game;
+        return game;
+    }
+    ZQLayerPList* layout() const { return m_game->getLayerPList(); }
+    SpriteDisease* spot(const char* key) const {
+        return dynamic_cast<SpriteDisease*>(layout()->getSubNodeByKey(key));
+    }
+    eng::Node* offeredTool() const {
+        return m_game->getHandLayer() ? m_game->getHandLayer()->getToolLayer() : nullptr;
+    }
+    eng::Point centreOf(eng::Node* node) { return h().centreOf(node); }
+    // Holding the finger, moves it so that the point under it moves to `to`.
+    bool moveTo(eng::Point to, double seconds = 0.5) { return h().fingerMove(to, seconds); }
+    bool reachedCompletion() {
+        return h().waitUntil([&] { return h().sceneName() == "Complete"; }, 6.0);
+    }
+
+    Heal* m_heal = nullptr;
+    DiseaseBase* m_game = nullptr;
+};
+
+// ===== P013 ===========================================================================================
+
+TEST_F(EntTest, P013DripsWithTheDropperHeldThenFreesItAndNeverTreatsACleanEye) {
+    auto* game = play<P013>(13);
+    ASSERT_TRUE(game);
+    EXPECT_FALSE(game->getPointCollisionFlag());
+    eng::Node* dropper = offeredTool();
+    ASSERT_TRUE(dropper);
+    SpriteDisease* right = spot("disease_002");
+    SpriteDisease* left = spot("disease_001");
+    ASSERT_TRUE(right && left);
+
+    ASSERT_TRUE(h().fingerDown(centreOf(dropper)));
+    h().wait(0.5);
+    EXPECT_FLOAT_EQ(dropper->getRotation(), P013::kTurnedRotation);
+    // Over the right eye: it takes over, the dropper goes still and glides above the eye; the redness
+    // fades two steps a tick, 118 ticks (4.72 s) from the touch.
+    int ticks = 0;
+    int last = right->getOpacity();
+    auto frame = [&] {
+        h().step();
+        if (right->getOpacity() != last) ++ticks;
+        last = right->getOpacity();
+    };
+    const eng::Point from = h().fingerPosition();
+    const eng::Point to = centreOf(right);
+    for (int i = 1; i <= 30 && !game->isDripping(); ++i) {
+        ASSERT_TRUE(h().fingerMove(from + (to - from) * (static_cast<float>(i) / 30.f), 0));
+    }
+    EXPECT_EQ(right->getOpacity(), 255);
+    ASSERT_TRUE(game->isDripping());
+    const double touched = h().now();
+    EXPECT_EQ(game->getCurrentSpot(), right);
+    auto* tool = dynamic_cast<ZQLayer*>(dropper);
+    ASSERT_TRUE(tool);
+    EXPECT_FALSE(tool->moveAble);
+    while (h().now() - touched < 0.6) frame();
+    const eng::Point above = dropper->getPosition();
+    const eng::Point eye = game->convertToNodeSpace(right->getParent()->convertToWorldSpace(right->getPosition()));
+    EXPECT_TRUE(at(above, eye + eng::Point(0, right->getContentSize().height / 2 + P013::kAboveEye)));
+    eng::ParticleSystem* tears = game->getTears();
+    ASSERT_TRUE(tears);
+    EXPECT_EQ(tears->getParent(), dropper);
+    EXPECT_TRUE(tears->isActive());
+    // A finger moving meanwhile drags nothing.
+    for (int i = 1; i <= 20; ++i) {
+        ASSERT_TRUE(h().fingerMove(to + eng::Point(10.f * static_cast<float>(i), -5.f * static_cast<float>(i)), 0));
+        if (right->getOpacity() != last) ++ticks;
+        last = right->getOpacity();
+    }
+    EXPECT_TRUE(at(dropper->getPosition(), above));
+    while (right->getDiseaseStatus() != DISEASE_STATUS_DONE && h().now() - touched < 6) frame();
+    EXPECT_EQ(ticks, 118);
+    EXPECT_NEAR(h().now() - touched, 4.72, 0.03);
+    EXPECT_FALSE(right->isVisible());
+    EXPECT_TRUE(tool->moveAble);
+    EXPECT_FALSE(tears->isActive());
+    EXPECT_FALSE(game->getFinishStarted());
+    const int drops = plays("eye_drops");
+    EXPECT_EQ(drops, 4);  // at 1.35, 2.45, 3.55 and 4.65 s
+    ASSERT_TRUE(h().fingerUp());
+
+    // Back over the clean eye: nothing; then the left eye, with the same tears.
+    ASSERT_TRUE(h().fingerDown(centreOf(dropper)));
+    // Its box is wide: to the right of the clean eye it clears the other one.
+    ASSERT_TRUE(moveTo(centreOf(right) + eng::Point(60, 0), 0.3));
+    h().wait(2);
+    EXPECT_FALSE(game->isDripping());
+    EXPECT_EQ(plays("eye_drops"), drops);
+    ASSERT_TRUE(moveTo(centreOf(left)));
+    EXPECT_TRUE(game->isDripping());
+    EXPECT_EQ(game->getCurrentSpot(), left);
+    EXPECT_EQ(game->getTears(), tears);
+    ASSERT_TRUE(h().waitUntil([&] { return left->getDiseaseStatus() == DISEASE_STATUS_DONE; }, 5.0));
+    EXPECT_TRUE(game->getFinishStarted());
+    EXPECT_TRUE(game->getFadeToolFlag());
+    ASSERT_TRUE(h().fingerUp());
+    EXPECT_TRUE(reachedCompletion());
+}
+
+TEST_F(EntTest, P013IsWonWithEveryModel) {
+    for (int model = 0; model < MODEL_COUNT; ++model) {
+        SCOPED_TRACE(model);
+        if (model > 0) {
+            TearDown();
+            SetUp();
+        }
+        auto* game = play<P013>(13, model);
+        ASSERT_TRUE(game);
+        EXPECT_GT(plays("13_n"), 0);
+        for (const char* key : {"disease_002", "disease_001"}) {
+            SpriteDisease* eye = spot(key);
+            ASSERT_TRUE(eye);
+            ASSERT_TRUE(h().fingerDown(centreOf(offeredTool() ? offeredTool() : game->getToolLayer())));
+            ASSERT_TRUE(moveTo(centreOf(eye)));
+            EXPECT_TRUE(h().waitUntil([&] { return eye->getDiseaseStatus() == DISEASE_STATUS_DONE; }, 5.0)) << key;
+            ASSERT_TRUE(h().fingerUp());
+        }
+        EXPECT_TRUE(reachedCompletion());
+    }
+}
+
+}  // namespace
+}  // namespace hospital::test
