@@ -7,6 +7,7 @@
 #include "src/game/minigames/P004.h"
 #include "src/game/minigames/P006.h"
 #include "src/game/minigames/P013.h"
+#include "src/game/minigames/P014.h"
 #include "src/game/minigames/P015.h"
 #include "src/game/minigames/P022.h"
 #include "src/game/minigames/base/DiseaseBase.h"
@@ -21,6 +22,7 @@ void registerMiniGames(MiniGameCatalogue& catalogue) {
     catalogue.add(4, MiniGameCatalogue::entry<P004>(&P004::initP004));
     catalogue.add(6, MiniGameCatalogue::entry<P006>(&P006::initP006));
     catalogue.add(13, MiniGameCatalogue::entry<P013>(&P013::initP013));
+    catalogue.add(14, MiniGameCatalogue::entry<P014>(&P014::initP014));
     catalogue.add(15, MiniGameCatalogue::entry<P015>(&P015::initP015));
     catalogue.add(22, MiniGameCatalogue::entry<P022>(&P022::initP022));
 }

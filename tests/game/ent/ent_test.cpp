@@ -5,9 +5,11 @@
 
 #include <string>
 
+#include "engine/scene/Director.h"
 #include "engine/scene/ParticleSystem.h"
 #include "src/game/disease/SpriteDisease.h"
 #include "src/game/minigames/P013.h"
+#include "src/game/minigames/P014.h"
 #include "src/toolkit/layout/ZQSpritePList.h"
 #include "tests/game/treatment/TreatmentFixture.h"
 
@@ -146,6 +148,86 @@ TEST_F(EntTest, P013IsWonWithEveryModel) {
         EXPECT_TRUE(reachedCompletion());
     }
 }
+
+// ===== P014 ===========================================================================================
+
+// The canal's corners in layout points (the same in all three looks), from the eardrum to the opening.
+const eng::Point kCanal[] = {{844, 598}, {324, 598}, {324, 438}, {704, 438}, {704, 278}, {150, 278}};
+
+TEST_F(EntTest, P014SteersTheWaxAlongTheCanalOnlyAndOutOfTheOpening) {
+    auto* game = play<P014>(14);
+    ASSERT_TRUE(game);
+    ZQSprite* wax = layout()->getSubSpriteByKey("cerumen");
+    ASSERT_TRUE(wax);
+    auto world = [&](eng::Point p) { return layout()->convertToWorldSpace(p); };
+    EXPECT_TRUE(game->getMask().isOnPath(game->getMask().toMask(layout(), wax->getPosition())));
+
+    // Straight across the wall in one quick step: refused, the wax stays.
+    ASSERT_TRUE(h().fingerDown(world(kCanal[0])));
+    ASSERT_TRUE(h().fingerMove(world(kCanal[3]), 0));
+    EXPECT_TRUE(at(wax->getPosition(), kCanal[0]));
+    EXPECT_EQ(game->getStepRule().getLastDragTime(), ZQUtils::millisecond());
+    ASSERT_TRUE(h().fingerUp());
+
+    // Along the canal: it follows; a finger a few points beside the canal pulls it along the edge.
+    ASSERT_TRUE(h().fingerDown(world(kCanal[0])));
+    ASSERT_TRUE(h().fingerMove(world(kCanal[1]), 0.5));
+    EXPECT_TRUE(at(wax->getPosition(), kCanal[1]));
+    ASSERT_TRUE(h().fingerMove(world(kCanal[1] + eng::Point(0, 30)), 0.2));
+    EXPECT_NEAR(wax->getPosition().y, 598 + 22, 1.5);  // on the mask's upper edge, not beyond
+    ASSERT_TRUE(h().fingerUp());
+    ASSERT_TRUE(h().fingerDown(h().centreOf(wax)));
+    ASSERT_TRUE(h().fingerMove(world(kCanal[1]), 0.2));
+    const double before = h().now();
+    for (int i = 2; i < 6; ++i) ASSERT_TRUE(h().fingerMove(world(kCanal[i]), 0.5)) << i;
+    EXPECT_GT(plays("trumpet_shell"), 0);
+    EXPECT_FALSE(wax->moveAble);
+    eng::ParticleSystem* music = game->getMusic();
+    ASSERT_TRUE(music);
+    EXPECT_EQ(music->getParent(), game);
+    EXPECT_EQ(music->getZOrder(), P014::kMusicZ);
+    EXPECT_TRUE(at(music->getPosition(), eng::Point(-15, 270)));
+    ASSERT_TRUE(h().fingerUp());
+    h().wait(0.4);
+    EXPECT_FALSE(wax->isVisible());
+    EXPECT_FALSE(game->getFinishStarted());
+    ASSERT_TRUE(h().waitUntil([&] { return game->getFinishStarted(); }, 3.5));
+    EXPECT_NEAR(h().now() - before, 2.0 + 3.0, 0.6);
+    EXPECT_FALSE(music->isActive());
+    EXPECT_TRUE(reachedCompletion());
+}
+
+// Every look, drawn in turn as the game's random draws come, pinned to the window's lower-right corner.
+class P014LayoutTest : public EntTest, public ::testing::WithParamInterface<int> {
+protected:
+    void configureHarness(HarnessOptions& options) override {
+        EntTest::configureHarness(options);
+        options.width = GetParam();
+    }
+};
+
+TEST_P(P014LayoutTest, EachLookLoadsRightAligned) {
+    const eng::Size win = eng::Director::getInstance()->getWinSize();
+    bool seen[3] = {false, false, false};
+    for (int i = 0; i < 30 && !(seen[0] && seen[1] && seen[2]); ++i) {
+        P014* game = P014::create();
+        ASSERT_TRUE(game->initP014());
+        scene()->addChild(game);
+        const int draw = game->getDraw();
+        ASSERT_TRUE(draw >= 0 && draw < 3) << draw;
+        seen[draw] = true;
+        ZQLayerPList* pinned = game->getLayerPList();
+        ASSERT_TRUE(pinned);
+        EXPECT_TRUE(at(pinned->convertToWorldSpace(eng::Point(1024, 0)), eng::Point(win.width, 0))) << draw;
+        ASSERT_TRUE(pinned->getSubNodeByKey("maze")) << draw;
+        EXPECT_EQ(game->getMask().getNode(), pinned->getSubNodeByKey("maze"));
+        EXPECT_TRUE(h().log().contains("log", "initP014: draw " + std::to_string(draw)));
+        game->removeFromParent();
+    }
+    EXPECT_TRUE(seen[0] && seen[1] && seen[2]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, P014LayoutTest, ::testing::Values(1024, 1366));
 
 }  // namespace
 }  // namespace hospital::test
