@@ -10,6 +10,7 @@
 #include "src/game/disease/SpriteDisease.h"
 #include "src/game/minigames/P013.h"
 #include "src/game/minigames/P014.h"
+#include "src/game/minigames/P016.h"
 #include "src/toolkit/layout/ZQSpritePList.h"
 #include "tests/game/treatment/TreatmentFixture.h"
 
@@ -228,6 +229,51 @@ TEST_P(P014LayoutTest, EachLookLoadsRightAligned) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, P014LayoutTest, ::testing::Values(1024, 1366));
+
+// ===== P016 ===========================================================================================
+
+// From a piece's place up the throat and out between the lips, in layout points.
+const eng::Point kThroatBend(628.5f, 343), kThroatTop(538.5f, 443), kLips(258.5f, 443);
+
+TEST_F(EntTest, P016PiecesComeOnlyFromTheTouchedBoneAndFadeAtTheLips) {
+    auto* game = play<P016>(16);
+    ASSERT_TRUE(game);
+    EXPECT_GT(plays("cough"), 0);
+    ZQSprite* bone = game->getBone();
+    ASSERT_TRUE(bone);
+    auto world = [&](eng::Point p) { return layout()->convertToWorldSpace(p); };
+    SpriteDisease* pieces[P016::kPieces] = {};
+    for (int i = 0; i < P016::kPieces; ++i) {
+        pieces[i] = spot(("disease" + std::to_string(i + 1)).c_str());
+        ASSERT_TRUE(pieces[i]) << i;
+        EXPECT_FALSE(pieces[i]->isVisible());
+        EXPECT_TRUE(game->getMask().isOnPath(game->getMask().toMask(layout(), pieces[i]->getPosition()))) << i;
+    }
+    // The bone covers the pieces: the first touch breaks it and drags none of them.
+    const eng::Point head = pieces[0]->getPosition();
+    ASSERT_TRUE(h().fingerDown(world(head)));
+    EXPECT_GT(plays("fishbone"), 0);
+    EXPECT_FALSE(bone->isVisible());
+    for (SpriteDisease* piece : pieces) EXPECT_TRUE(piece->isVisible());
+    ASSERT_TRUE(h().fingerMove(world(head + eng::Point(0, 15)), 0.2));
+    EXPECT_TRUE(at(pieces[0]->getPosition(), head)) << "the touch that broke the bone drags none of its pieces";
+    ASSERT_TRUE(h().fingerUp());
+
+    for (int i = 0; i < P016::kPieces; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(h().fingerDown(world(pieces[i]->getPosition())));
+        for (eng::Point p : {kThroatBend, kThroatTop, kLips}) ASSERT_TRUE(h().fingerMove(world(p), 0.4));
+        EXPECT_EQ(pieces[i]->getDiseaseStatus(), DISEASE_STATUS_DONE);
+        EXPECT_FALSE(pieces[i]->moveAble);
+        ASSERT_TRUE(h().fingerUp());
+        h().wait(0.6);
+        EXPECT_EQ(pieces[i]->getOpacity(), 0);
+        EXPECT_TRUE(pieces[i]->isVisible());
+        EXPECT_EQ(game->getFinishStarted(), i == P016::kPieces - 1);
+    }
+    EXPECT_EQ(plays("pop"), P016::kPieces);
+    EXPECT_TRUE(reachedCompletion());
+}
 
 }  // namespace
 }  // namespace hospital::test
