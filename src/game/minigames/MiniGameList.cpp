@@ -10,6 +10,7 @@
 #include "src/game/minigames/P014.h"
 #include "src/game/minigames/P015.h"
 #include "src/game/minigames/P016.h"
+#include "src/game/minigames/P017.h"
 #include "src/game/minigames/P022.h"
 #include "src/game/minigames/base/DiseaseBase.h"
 
@@ -26,5 +27,6 @@ void registerMiniGames(MiniGameCatalogue& catalogue) {
     catalogue.add(14, MiniGameCatalogue::entry<P014>(&P014::initP014));
     catalogue.add(15, MiniGameCatalogue::entry<P015>(&P015::initP015));
     catalogue.add(16, MiniGameCatalogue::entry<P016>(&P016::initP016));
+    catalogue.add(17, MiniGameCatalogue::entry<P017>(&P017::initP017));
     catalogue.add(22, MiniGameCatalogue::entry<P022>(&P022::initP022));
 }

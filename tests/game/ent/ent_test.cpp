@@ -11,6 +11,7 @@
 #include "src/game/minigames/P013.h"
 #include "src/game/minigames/P014.h"
 #include "src/game/minigames/P016.h"
+#include "src/game/minigames/P017.h"
 #include "src/toolkit/layout/ZQSpritePList.h"
 #include "tests/game/treatment/TreatmentFixture.h"
 
@@ -273,6 +274,92 @@ TEST_F(EntTest, P016PiecesComeOnlyFromTheTouchedBoneAndFadeAtTheLips) {
     }
     EXPECT_EQ(plays("pop"), P016::kPieces);
     EXPECT_TRUE(reachedCompletion());
+}
+
+// ===== P017 ===========================================================================================
+
+// The nostrils, in layout points, for every model.
+const eng::Point kLeftNostril(330, 508), kRightNostril(390, 508);
+
+class P017Test : public EntTest {
+protected:
+    // Takes the cotton on offer and moves it so that its centre goes to `to` (layout points).
+    bool offerCotton(eng::Point to) {
+        eng::Node* cotton = offeredTool();
+        if (!cotton || !h().fingerDown(centreOf(cotton))) return false;
+        return h().fingerMove(layout()->convertToWorldSpace(to), 0.5);
+    }
+    // The next cotton in the hand, visible and arrived.
+    bool nextCotton() {
+        return h().waitUntil([&] { return offeredTool() && offeredTool()->isVisible(); }, 2.0) && (h().wait(0.6), true);
+    }
+};
+
+TEST_F(P017Test, TheFirstCottonFitsOnlyItsNostrilAndTheBloodStopsWithTheSecond) {
+    auto* game = play<P017>(17);
+    ASSERT_TRUE(game);
+    SpriteDisease* left = spot("disease_001");
+    SpriteDisease* right = spot("disease_002");
+    ASSERT_TRUE(left && right);
+    EXPECT_FALSE(left->isVisible());
+    EXPECT_TRUE(game->isBleeding());
+    EXPECT_GT(plays("Nosebleed"), 0);
+    EXPECT_GT(plays("sniff"), 0);
+
+    // Over the other nostril the first cotton does nothing; over its own it glides in.
+    ASSERT_TRUE(offerCotton(kRightNostril));
+    h().wait(0.3);
+    EXPECT_EQ(right->getDiseaseStatus(), DISEASE_STATUS_DIRTY);
+    EXPECT_EQ(game->getCottonsPlaced(), 0);
+    ASSERT_TRUE(h().fingerMove(layout()->convertToWorldSpace(kLeftNostril), 0.3));
+    EXPECT_EQ(left->getDiseaseStatus(), DISEASE_STATUS_DONE);
+    h().wait(0.7);
+    ASSERT_TRUE(h().fingerUp());
+    EXPECT_EQ(game->getCottonsPlaced(), 1);
+    EXPECT_TRUE(left->isVisible());
+    EXPECT_EQ(plays("sniff1"), 1);
+    // The blood runs on.
+    const int runs = plays("Nosebleed");
+    h().wait(1.6);
+    EXPECT_TRUE(game->isBleeding());
+    EXPECT_GT(plays("Nosebleed"), runs);
+
+    ASSERT_TRUE(nextCotton());
+    ASSERT_TRUE(offerCotton(kRightNostril));
+    EXPECT_EQ(right->getDiseaseStatus(), DISEASE_STATUS_DONE);
+    EXPECT_FALSE(game->isBleeding()) << "stopped at the touch";
+    EXPECT_FALSE(game->getBlood()->isVisible());
+    EXPECT_FALSE(game->getFinishStarted());
+    h().wait(0.7);
+    ASSERT_TRUE(h().fingerUp());
+    EXPECT_TRUE(right->isVisible());
+    EXPECT_TRUE(game->getFinishStarted());
+    // The plugs slide away with the celebration.
+    const float y = left->getPositionY();
+    h().wait(1.0 + P017::kSlideSeconds);
+    EXPECT_NEAR(left->getPositionY(), y - P017::kSlideDrop, 0.5);
+    EXPECT_TRUE(reachedCompletion());
+}
+
+TEST_F(P017Test, IsWonWithEveryModel) {
+    for (int model = 0; model < MODEL_COUNT; ++model) {
+        SCOPED_TRACE(model);
+        if (model > 0) {
+            TearDown();
+            SetUp();
+        }
+        auto* game = play<P017>(17, model);
+        ASSERT_TRUE(game);
+        ASSERT_TRUE(offerCotton(kLeftNostril));
+        h().wait(0.7);
+        ASSERT_TRUE(h().fingerUp());
+        ASSERT_TRUE(nextCotton());
+        ASSERT_TRUE(offerCotton(kRightNostril));
+        h().wait(0.7);
+        ASSERT_TRUE(h().fingerUp());
+        EXPECT_EQ(game->getCottonsPlaced(), 2);
+        EXPECT_TRUE(reachedCompletion());
+    }
 }
 
 }  // namespace
