@@ -3,7 +3,13 @@
 // go) and a win for every patient model.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/scene/Director.h"
 #include "engine/scene/ParticleSystem.h"
@@ -361,6 +367,88 @@ TEST_F(P017Test, IsWonWithEveryModel) {
         EXPECT_TRUE(reachedCompletion());
     }
 }
+
+// ===== Bad input ======================================================================================
+
+namespace fs = std::filesystem;
+
+// One piece of a copy of the asset tree broken: a missing layout, key or mask, or a mask of the wrong
+// size. Each gives its log line, the game does not crash and the back button still leaves.
+struct BadAsset {
+    const char* what;
+    int disease;
+    std::vector<std::string> remove;
+    std::vector<std::string> renameKeyIn;  // files in which the key `from` becomes `to`
+    const char* from;
+    const char* to;
+    const char* copyFrom;  // copied over copyTo
+    const char* copyTo;
+    const char* line;
+};
+
+const BadAsset kBadAssets[] = {
+    {"P013 without its layout", 13, {"disease/P013/boy.plist"}, {}, "", "", "", "", "initP013: disease/P013/"},
+    {"P014 without its layouts", 14, {"disease/P014/P014.plist", "disease/P014/P014_2.plist", "disease/P014/P014_3.plist"},
+     {}, "", "", "", "", "initP014: disease/P014/P014"},
+    {"P014 without its mask", 14, {"disease/P014/003.png"}, {}, "", "", "", "", "no mask, the whole node is path"},
+    {"P014 with a mask of the wrong size", 14, {}, {}, "", "", "disease/P016/008.png", "disease/P014/003.png",
+     "mask of the wrong size disease/P014/003.png 607x518"},
+    {"P014 without its wax", 14, {}, {"disease/P014/P014.plist", "disease/P014/P014_2.plist", "disease/P014/P014_3.plist"},
+     "cerumen", "lump", "", "", "initP014 no child: cerumen"},
+    {"P014 without its maze", 14, {}, {"disease/P014/P014.plist", "disease/P014/P014_2.plist", "disease/P014/P014_3.plist"},
+     "maze", "ear", "", "", "initP014 no child: maze"},
+    {"P016 without its bone", 16, {}, {"disease/P016/P016.plist"}, "bone", "skeleton", "", "", "initP016 no child: bone"},
+    {"P016 without its mask", 16, {"disease/P016/008.png"}, {}, "", "", "", "", "no mask, the whole node is path"},
+    {"P017 without its first rectangle", 17, {}, {"disease/P017/boy.plist"}, "Rect1", "RectA", "", "",
+     "giveCotton no rectangle: Rect1"},
+    {"P017 without its blood", 17, {}, {"disease/P017/boy.plist"}, "nosebleed", "drip", "", "",
+     "onFirstNoseBleedAni no child: nosebleed"},
+};
+
+class EntBadAssetTest : public EntTest, public ::testing::WithParamInterface<BadAsset> {
+protected:
+    void configureHarness(HarnessOptions& options) override {
+        EntTest::configureHarness(options);
+        const BadAsset& c = GetParam();
+        m_root = fs::temp_directory_path() / ("ent-assets-" + std::to_string(::getpid()));
+        fs::remove_all(m_root);
+        fs::copy(HOSPITAL_ASSET_ROOT, m_root, fs::copy_options::recursive);
+        for (const std::string& file : c.remove) fs::remove(m_root / file);
+        for (const std::string& file : c.renameKeyIn) {
+            std::ifstream in(m_root / file);
+            std::stringstream text;
+            text << in.rdbuf();
+            in.close();
+            std::string doc = text.str();
+            const std::string key = std::string("<key>") + c.from + "</key>";
+            const size_t at = doc.find(key);
+            ASSERT_NE(at, std::string::npos) << file;
+            doc.replace(at, key.size(), std::string("<key>") + c.to + "</key>");
+            std::ofstream(m_root / file) << doc;
+        }
+        if (*c.copyFrom) fs::copy_file(m_root / c.copyFrom, m_root / c.copyTo, fs::copy_options::overwrite_existing);
+        options.assetRoot = m_root.string();
+    }
+    void TearDown() override {
+        EntTest::TearDown();
+        fs::remove_all(m_root);
+    }
+    fs::path m_root;
+};
+
+TEST_P(EntBadAssetTest, LogsPlaysOnAndLeavesByTheBackButton) {
+    const BadAsset& c = GetParam();
+    Heal* heal = enterRoom(2, c.disease);
+    ASSERT_TRUE(heal && openCurtain(heal));
+    h().wait(1.5);
+    EXPECT_TRUE(h().log().contains("log", c.line)) << c.line;
+    // A finger across the middle of the game: nothing to crash on.
+    h().drag(eng::Point(700, 500), eng::Point(300, 300), 0.5);
+    h().tap(backButton(heal));
+    EXPECT_TRUE(h().waitUntil([&] { return h().sceneName() == "Welcome"; }, 2.0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EntBadAssetTest, ::testing::ValuesIn(kBadAssets));
 
 }  // namespace
 }  // namespace hospital::test
