@@ -113,7 +113,9 @@ TEST(EntAssets, TheEarMaskServesEveryLookWithTheWaxAndTheExitOnTheCanal)
         for (int x = 0; x < mask.w; ++x) {
             const bool on = isCanal(mask, {x, y});
             canal += on;
-            if (!on) ASSERT_EQ(mask.alpha(x, y), 0) << x << "," << y;
+            if (!on) {
+                ASSERT_EQ(mask.alpha(x, y), 0) << x << "," << y;
+            }
         }
     EXPECT_GT(canal, 0);
     Layout first = readLayout(kRoot / kEarLooks[0]);

@@ -342,7 +342,7 @@ TEST_F(P017Test, TheFirstCottonFitsOnlyItsNostrilAndTheBloodStopsWithTheSecond) 
     EXPECT_TRUE(game->getFinishStarted());
     // The plugs slide away with the celebration.
     const float y = left->getPositionY();
-    h().wait(1.0 + P017::kSlideSeconds);
+    h().wait(1.0 + static_cast<double>(P017::kSlideSeconds));
     EXPECT_NEAR(left->getPositionY(), y - P017::kSlideDrop, 0.5);
     EXPECT_TRUE(reachedCompletion());
 }
