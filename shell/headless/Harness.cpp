@@ -271,6 +271,31 @@ void Harness::drag(eng::Point from, eng::Point to, double seconds, const std::st
     step(1);
 }
 
+void Harness::turn(eng::Point pivot, eng::Point from, float degrees, double seconds, const std::string& what) {
+    char text[160];
+    std::snprintf(text, sizeof text, "turn %s%sfrom %s by %g round %s", what.c_str(), what.empty() ? "" : " ",
+                  pointText(from).c_str(), static_cast<double>(degrees), pointText(pivot).c_str());
+    m_log.input(text);
+    const double count = std::round(seconds / frameInterval());
+    const int moves = count < 1 ? 1 : static_cast<int>(count);
+    const eng::Point arm = from - pivot;
+    const double radius = std::hypot(arm.x, arm.y);
+    const double start = std::atan2(arm.y, arm.x);
+    constexpr double kPi = 3.14159265358979323846;
+    touchDown(0, from);
+    step(1);
+    eng::Point at = from;
+    for (int i = 1; i <= moves; ++i) {
+        // y is up: clockwise is a falling angle.
+        const double angle = start - static_cast<double>(degrees) * kPi / 180.0 * i / moves;
+        at = pivot + eng::Point(static_cast<float>(radius * std::cos(angle)), static_cast<float>(radius * std::sin(angle)));
+        touchMove(0, at);
+        step(1);
+    }
+    touchUp(0, at);
+    step(1);
+}
+
 void Harness::press(eng::Point point, double seconds, const std::string& what) {
     m_log.input(inputText("press", what, point));
     const double count = std::round(seconds / frameInterval());

@@ -95,6 +95,9 @@ public:
     void drag(eng::Point from, eng::Point to, double seconds, const std::string& what = std::string());
     // Down, held still for the duration (at least one frame), up, one frame.
     void press(eng::Point point, double seconds, const std::string& what = std::string());
+    // Down at from, one step a frame round pivot through degrees in all (positive turns clockwise on
+    // screen, the way a node's rotation grows), up where it ends (at least one step).
+    void turn(eng::Point pivot, eng::Point from, float degrees, double seconds, const std::string& what = std::string());
     // Two fingers on a horizontal line through centre, their distance going from start to end.
     void pinch(eng::Point centre, float startDistance, float endDistance, double seconds);
     void keyBack();

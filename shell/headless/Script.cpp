@@ -239,6 +239,14 @@ struct LineParser {
             if (!parseSeconds(w.back(), cmd.seconds)) return fail("drag: '" + w.back() + "' is not a duration");
             return true;
         }
+        if (verb == "turn") {
+            cmd.kind = Kind::Turn;
+            if (!wordCount(6, 6, "turn NODE FX FY DEGREES SECONDS") || !nodeWord(1, "turn", cmd.node) ||
+                !numbers(2, 3, "turn"))
+                return false;
+            if (!parseSeconds(w[5], cmd.seconds)) return fail("turn: '" + w[5] + "' is not a duration");
+            return true;
+        }
         if (verb == "pinch") {
             cmd.kind = Kind::Pinch;
             if (!wordCount(6, 6, "pinch CX CY FROM TO SECONDS") || !numbers(1, 4, "pinch")) return false;

@@ -13,6 +13,9 @@
 //   aim NODE SECONDS | aim X Y SECONDS                 that finger, holding a mini-game's tool, moves so
 //                                                      the tool's working point lands on the node (point)
 //   up                                                 that finger lifts where it is
+//   turn NODE FX FY DEGREES SECONDS                    down at the node's content point (FX, FY), in
+//                                                      fractions of its size, one step a frame round the
+//                                                      node's position (positive: clockwise), up
 //   pinch CX CY FROM TO SECONDS                        centre, start and end finger distance
 //   key back | key menu
 //   treat ROOM DISEASE MODEL                           a fresh patient record (as a lobby tap fills it)
@@ -50,6 +53,7 @@ struct ScriptCommand {
         Move,
         Aim,
         Up,
+        Turn,
         Pinch,
         KeyBack,
         KeyMenu,
@@ -74,12 +78,13 @@ struct ScriptCommand {
     double seconds = 0;        // wait, wait until (the limit), drag, press, move, pinch, foreground
     int frames = -1;           // wait counted in frames (seconds unused then)
     std::vector<float> numbers;  // tap, press, down, move: x y; drag: x1 y1 x2 y2; pinch: cx cy from to; at: x y
+                                 // turn: fx fy degrees
                                  // treat: room disease model
     float tolerance = 0.5f;    // expect node … at
     std::string text;          // scene or node name, log/sound text, bridge text, file, open name
     NodeCheck check = NodeCheck::Exists;
     int code = 0;              // expect bridge
-    // tap, press, down, move, aim: the node touched; drag: the node it starts on ("" when given as numbers).
+    // tap, press, down, move, aim, turn: the node touched; drag: the node it starts on ("" when given as numbers).
     std::string node;
     // drag: the node it ends on ("" when given as numbers).
     std::string toNode;

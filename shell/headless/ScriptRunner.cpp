@@ -145,6 +145,8 @@ std::string ScriptRunner::runOne(const ScriptCommand& command, bool* stop, bool*
         case Kind::Mark:
             h.mark();
             return {};
+        case Kind::Turn:
+            return turn(command);
         case Kind::Pinch:
             h.pinch(pointAt(n, 0), n[2], n[3], command.seconds);
             return {};
@@ -186,6 +188,22 @@ std::string ScriptRunner::runOne(const ScriptCommand& command, bool* stop, bool*
             *stop = true;
             return {};
     }
+    return {};
+}
+
+std::string ScriptRunner::turn(const ScriptCommand& command) {
+    Harness& h = m_harness;
+    std::string why;
+    eng::Node* node = h.findNode(command.node, &why);
+    if (!node) return command.node + ": " + why;
+    const eng::Node* hidden = nullptr;
+    if (!NodeFinder::isShown(node, &hidden))
+        return command.node + ": " + (hidden == node ? "found it hidden" : "found it under a hidden " + className(hidden));
+    const std::vector<float>& n = command.numbers;
+    const eng::Size size = node->getContentSize();
+    const eng::Point from = node->convertToWorldSpace(eng::Point(size.width * n[0], size.height * n[1]));
+    if (!h.isInWindow(from)) return command.node + ": its point " + pointText(from) + " is off the window";
+    h.turn(NodeFinder::worldPosition(node), from, n[2], command.seconds, command.node);
     return {};
 }
 

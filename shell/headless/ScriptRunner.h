@@ -31,6 +31,8 @@ public:
 private:
     std::string expectNode(const ScriptCommand& command);
     std::string expectEntries(const ScriptCommand& command);
+    // turn NODE FX FY DEGREES SECONDS, round the node's position.
+    std::string turn(const ScriptCommand& command);
     // The point a command touches: the node's touch point, or the numbers at i; "" or why it cannot.
     std::string target(const std::string& node, const std::vector<float>& numbers, size_t i, eng::Point* point);
 

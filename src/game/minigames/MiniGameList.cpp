@@ -14,7 +14,15 @@
 #include "src/game/minigames/P010.h"
 #include "src/game/minigames/P011.h"
 #include "src/game/minigames/P012.h"
+#include "src/game/minigames/P013.h"
+#include "src/game/minigames/P014.h"
 #include "src/game/minigames/P015.h"
+#include "src/game/minigames/P016.h"
+#include "src/game/minigames/P017.h"
+#include "src/game/minigames/P018.h"
+#include "src/game/minigames/P019.h"
+#include "src/game/minigames/P020.h"
+#include "src/game/minigames/P021.h"
 #include "src/game/minigames/P022.h"
 #include "src/game/minigames/P023.h"
 #include "src/game/minigames/P024.h"
@@ -42,7 +50,15 @@ void registerMiniGames(MiniGameCatalogue& catalogue) {
     catalogue.add(10, MiniGameCatalogue::entry<P010>(&P010::initP010));
     catalogue.add(11, MiniGameCatalogue::entry<P011>(&P011::initP011));
     catalogue.add(12, MiniGameCatalogue::entry<P012>(&P012::initP012));
+    catalogue.add(13, MiniGameCatalogue::entry<P013>(&P013::initP013));
+    catalogue.add(14, MiniGameCatalogue::entry<P014>(&P014::initP014));
     catalogue.add(15, MiniGameCatalogue::entry<P015>(&P015::initP015));
+    catalogue.add(16, MiniGameCatalogue::entry<P016>(&P016::initP016));
+    catalogue.add(17, MiniGameCatalogue::entry<P017>(&P017::initP017));
+    catalogue.add(18, MiniGameCatalogue::entry<P018>(&P018::initP018));
+    catalogue.add(19, MiniGameCatalogue::entry<P019>(&P019::initP019));
+    catalogue.add(20, MiniGameCatalogue::entry<P020>(&P020::initP020));
+    catalogue.add(21, MiniGameCatalogue::entry<P021>(&P021::initP021));
     catalogue.add(22, MiniGameCatalogue::entry<P022>(&P022::initP022));
     catalogue.add(23, MiniGameCatalogue::entry<P023>(&P023::initP023));
     catalogue.add(24, MiniGameCatalogue::entry<P024>(&P024::initP024));
@@ -53,5 +69,6 @@ void registerMiniGames(MiniGameCatalogue& catalogue) {
     catalogue.add(30, MiniGameCatalogue::entry<P030>(&P030::initP030));
     catalogue.add(31, MiniGameCatalogue::entry<P031>(&P031::initP031));
     catalogue.add(32, MiniGameCatalogue::plainChild<Patient>());
+
 
 }
