@@ -1,6 +1,7 @@
 #include "shell/headless/ClinicPlayer.h"
 
 #include <memory>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/input/TouchDispatcher.h"
@@ -242,6 +243,35 @@ void ClinicPlayer::plan() {
             straw = true;
         }
     }
+    planAgainWhileDirty(1);
+}
+
+void ClinicPlayer::planAgainWhileDirty(int round) {
+    // One disorder's treatment can leave another's tooth to do again (a disguised tooth shows its trouble
+    // only once scanned): as a child would, go back to what is not clean yet.
+    now([this, round] {
+        // A disorder can count itself clean before its second stage is done (the germs shot, a cavity
+        // not yet filled): the teeth say what is left.
+        bool afflicted = false;
+        if (ZQLayerPList* teeth = m_clinic->getToothLayer())
+            for (int i = 0; i < teeth->getSubNodeCount(); ++i)
+                afflicted = afflicted || DentalBase::toothState(teeth->getSubSpriteByIndex(i)) == kToothAfflicted;
+        std::vector<int> left;
+        for (const int kind : m_clinic->getDisorderKinds())
+            if (DentalBase* d = m_clinic->getDisorder(kind); d && (afflicted || !d->getCleanDentalFlag()))
+                left.push_back(kind);
+        if (left.empty()) return;
+        if (round > 3) {
+            fail("disorders still not clean after three rounds");
+            return;
+        }
+        eng::log(kTag, "ClinicPlayer: round %d for %zu disorders", round + 1, left.size());
+        for (const int kind : left) {
+            planKind(kind);
+            wait(0.6);
+        }
+        planAgainWhileDirty(round + 1);
+    });
 }
 
 void ClinicPlayer::planLookAround() {

@@ -42,6 +42,7 @@ private:
 
     void plan();
     void planKind(int kind);
+    void planAgainWhileDirty(int round);
     void planStraw();
     void planLookAround();
 

@@ -93,11 +93,11 @@ Visit playClinic(uint32_t seed, eng::Size size) {
     return visit;
 }
 
-// Seeds whose clinics together draw every kind and the vampire: 2 the alien with kinds 0 2 1, 9 the
-// alien with 5 4, 10 the vampire with 5 1, 13 the boy with 3 2.
+// Launches with one seed after another until the clinics have drawn every kind and the vampire; the
+// draws depend on everything the lobby and the rooms drew before, so no seed list is kept.
 TEST(ClinicPlay, FromTheLobbyEveryDisorderIsTreatedAndTheGameGoesOnToCompletionAndBack) {
     std::set<int> kinds, looks;
-    for (uint32_t seed : {2u, 9u, 10u, 13u}) {
+    for (uint32_t seed = 1; seed <= 16 && (kinds.size() < 6 || !looks.count(2)); ++seed) {
         const Visit v = playClinic(seed, eng::Size(1024, 768));
         looks.insert(v.look);
         kinds.insert(v.kinds.begin(), v.kinds.end());
@@ -106,7 +106,7 @@ TEST(ClinicPlay, FromTheLobbyEveryDisorderIsTreatedAndTheGameGoesOnToCompletionA
     EXPECT_TRUE(looks.count(2)) << "the vampire";
 }
 
-TEST(ClinicPlay, OnAWideScreenToo) { playClinic(3, eng::Size(1366, 768)); }
+TEST(ClinicPlay, OnAWideScreenToo) { playClinic(4, eng::Size(1366, 768)); }
 
 }  // namespace
 }  // namespace hospital::test
