@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/base/AutoreleasePool.h"
 #include "engine/base/Ref.h"
 #include "engine/render/Image.h"
 #include "engine/scene/Node.h"
@@ -58,6 +59,12 @@ protected:
         piece = eng::Node::create();
         pieceParent->addChild(piece);
         mask.setImage(fixtureMask(), maskNode, MaskPath::Test::PathColour);
+    }
+    // No frames run here: what was made autoreleased is let go at the end.
+    void TearDown() override {
+        mask.setImage(nullptr, nullptr, MaskPath::Test::PathColour);
+        root = nullptr;
+        eng::AutoreleasePool::instance().drain();
     }
 
     // A mask point in the piece's parent space, and back.
