@@ -117,7 +117,7 @@ void GLProgramCache::reloadDefaultPrograms() {
     Renderer::getInstance()->invalidate();
 }
 
-GLProgram* GLProgramCache::programForKey(const std::string& key) {
+GLProgram* GLProgramCache::programForKey(std::string_view key) {
     auto it = m_programs.find(key);
     if (it == m_programs.end()) {
         // Standard programs are built on first use, once a context exists.

@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "engine/base/Ref.h"
 #include "engine/render/GLProgram.h"
@@ -30,7 +31,8 @@ public:
     // After the GL context was recreated: rebuilds every program from its sources (the objects stay).
     void reloadDefaultPrograms();
 
-    GLProgram* programForKey(const std::string& key);
+    // A string view, so the per-sprite look-up of a draw builds no string.
+    GLProgram* programForKey(std::string_view key);
     void addProgram(GLProgram* program, const std::string& key);
     void removeAllPrograms();
 
@@ -44,7 +46,7 @@ private:
     GLProgramCache() = default;
     // Before the cached programs: their destructors still reach it while the cache is destroyed.
     std::set<GLProgram*> m_owned;
-    std::map<std::string, RefPtr<GLProgram>> m_programs;
+    std::map<std::string, RefPtr<GLProgram>, std::less<>> m_programs;
 };
 
 }  // namespace eng
