@@ -17,74 +17,22 @@
 #include "engine/render/Image.h"
 #include "src/toolkit/base/ZQTouchEvent.h"
 #include "src/toolkit/sprite/ZQSprite.h"
-#include "tests/game/minigames/MiniGameFixture.h"
+#include "tests/game/minigames/CatalogueGameFixture.h"
 
 namespace hospital::test {
 namespace {
 
-class MedicineTest : public GameHarnessTest {
+class MedicineTest : public CatalogueGameTest {
 protected:
-    // Nothing here reads pixels: frames nobody captures are not drawn.
-    void configureHarness(HarnessOptions& options) override { options.skipUnseenFrames = true; }
-    void TearDown() override {
-        DiseaseBase::setNextSceneFunction(nullptr);
-        GameHarnessTest::TearDown();
-    }
+    MedicineTest() { roomType = CLICK_MEDICINE_ROOM; }
 
-    // The patient, the room's sounds and the fixture room.
-    void prepare(int disease, int model) {
-        Common::loadEffect();
-        SpritePatient* patient = SpritePatient::create();
-        patient->setRoomType(CLICK_MEDICINE_ROOM);
-        patient->setModelIndex(model);
-        patient->setModelSex(model == 1 ? MODEL_SEX_GIRL : MODEL_SEX_BOY);
-        patient->setDiseaseIndex(disease);
-        g_clickSprite = patient;
-        Middle::addSoundEffect();
-        DiseaseBase::setNextSceneFunction(&FixtureComplete::scene);
-        room = FixtureRoom::create();
-        ASSERT_TRUE(room);
-        scene()->addChild(room);
-        firstScene = scene();
-    }
-    // The catalogue's game for the disease, added and begun as the treatment room does.
-    template <class T>
-    T* start(int disease, int model) {
-        prepare(disease, model);
-        const MiniGameCatalogue::Entry* entry = MiniGameCatalogue::instance().find(disease);
-        EXPECT_TRUE(entry);
-        if (!entry) return nullptr;
-        auto* game = dynamic_cast<T*>(entry->make());
-        EXPECT_TRUE(game);
-        if (!game) return nullptr;
-        room->addChild(game, 1, DiseaseBase::kTag);
-        entry->begin(game);
-        base = game;
-        h().step();
-        return game;
-    }
-
-    int plays(const std::string& part) {
-        int n = 0;
-        for (const auto& e : h().log().entries())
-            n += e.type == "sound" && e.text.rfind("playEffect", 0) == 0 && e.text.find(part) != std::string::npos;
-        return n;
-    }
-    ZQLayerPList* layout() const { return base->getLayerPList(); }
     template <class T = SpriteDisease>
     T* child(const std::string& key) const { return dynamic_cast<T*>(layout()->getSubNodeByKey(key)); }
-    static eng::Point centre(eng::Node* node) {
-        const eng::Size s = node->getContentSize();
-        return node->convertToWorldSpace(eng::Point(s.width / 2, s.height / 2));
-    }
     static eng::Point worldPosition(eng::Node* node) { return node->getParent()->convertToWorldSpace(node->getPosition()); }
     // A finger down on the bone's point (fx, fy) of its size, turned round its pivot, up.
     void turn(eng::Node* bone, float fx, float fy, float degrees, double seconds) {
         const eng::Size s = bone->getContentSize();
         h().turn(worldPosition(bone), bone->convertToWorldSpace(eng::Point(s.width * fx, s.height * fy)), degrees, seconds);
-    }
-    bool finishedToCompletion() {
-        return h().waitUntil([this] { return scene() != firstScene; }, 5.0);
     }
     std::vector<SpriteBone*> bones() const {
         std::vector<SpriteBone*> out;
@@ -92,10 +40,6 @@ protected:
             if (auto* bone = dynamic_cast<SpriteBone*>(layout()->getSubNodeByIndex(i))) out.push_back(bone);
         return out;
     }
-
-    FixtureRoom* room = nullptr;
-    DiseaseBase* base = nullptr;
-    eng::Scene* firstScene = nullptr;
 };
 
 // ===== P018 =============================================================================================

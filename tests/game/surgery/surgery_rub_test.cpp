@@ -15,7 +15,7 @@
 #include "src/game/minigames/P011.h"
 #include "src/game/minigames/P012.h"
 #include "src/toolkit/sprite/ZQSprite.h"
-#include "tests/game/surgery/SurgeryFixture.h"
+#include "tests/game/minigames/CatalogueGameFixture.h"
 
 namespace hospital::test {
 namespace {

@@ -16,7 +16,7 @@
 #include "src/game/minigames/P005.h"
 #include "src/game/minigames/P006.h"
 #include "src/toolkit/sprite/ZQSprite.h"
-#include "tests/game/surgery/SurgeryFixture.h"
+#include "tests/game/minigames/CatalogueGameFixture.h"
 
 namespace hospital::test {
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
-// The surgery games' fixture: a patient of the surgery room, its sounds and a fixture room; the game is
-// made by the catalogue and begun as the treatment room begins it, and its finish fades to a marker.
+// The mini-games' fixture: a patient of a room (surgery unless a test says otherwise), the room's sounds
+// and a fixture room; the game is made by the catalogue and begun as the treatment room begins it, and
+// its finish fades to a marker.
 #include <string>
 #include <vector>
 
@@ -11,7 +12,7 @@
 
 namespace hospital::test {
 
-class SurgeryTest : public GameHarnessTest {
+class CatalogueGameTest : public GameHarnessTest {
 protected:
     // Nothing here reads pixels: frames nobody captures are not drawn.
     void configureHarness(HarnessOptions& options) override { options.skipUnseenFrames = true; }
@@ -24,7 +25,7 @@ protected:
     void prepare(int disease, int model) {
         Common::loadEffect();
         SpritePatient* patient = SpritePatient::create();
-        patient->setRoomType(CLICK_SURGERY_ROOM);
+        patient->setRoomType(roomType);
         patient->setModelIndex(model);
         patient->setModelSex(model == 1 ? MODEL_SEX_GIRL : MODEL_SEX_BOY);
         patient->setDiseaseIndex(disease);
@@ -91,9 +92,12 @@ protected:
         return tools;
     }
 
+    ClickSpriteType roomType = CLICK_SURGERY_ROOM;
     FixtureRoom* room = nullptr;
     DiseaseBase* base = nullptr;
     eng::Scene* firstScene = nullptr;
 };
+
+using SurgeryTest = CatalogueGameTest;
 
 }  // namespace hospital::test
