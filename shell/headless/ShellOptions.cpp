@@ -28,6 +28,7 @@ bool parseSize(const std::string& text, int& width, int& height) {
 
 const char* ShellOptions::usage() {
     return "usage: hospital [--size WxH] [--mute] [--assets DIR] [--log FILE] [--seed N] [--demo] [--open NAME]\n"
+           "                [--record FILE]\n"
            "       hospital --headless --script FILE [--seed N] [--size WxH] [--log FILE] [--assets DIR]\n"
            "                [--settings FILE] [--verbose] [--demo] [--draw-captured-only]\n";
 }
@@ -62,6 +63,8 @@ bool ShellOptions::parse(const std::vector<std::string>& args, ShellOptions& out
             if (!value(out.script)) return false;
         } else if (a == "--log") {
             if (!value(out.logPath)) return false;
+        } else if (a == "--record") {
+            if (!value(out.recordPath)) return false;
         } else if (a == "--assets") {
             if (!value(out.assetRoot)) return false;
         } else if (a == "--open") {
@@ -90,6 +93,10 @@ bool ShellOptions::parse(const std::vector<std::string>& args, ShellOptions& out
     }
     if (out.headless && out.script.empty() && !out.help && !out.version) {
         error = "--headless needs --script FILE";
+        return false;
+    }
+    if (out.headless && !out.recordPath.empty()) {
+        error = "--record runs on the desktop (the headless runner replays what it wrote)";
         return false;
     }
     if (!out.headless && out.drawCapturedOnly) {

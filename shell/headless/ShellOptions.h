@@ -1,6 +1,6 @@
 #pragma once
 // The command line of the `hospital` executable, shared by the desktop game and the headless runner:
-//   hospital [--size WxH] [--mute] [--assets DIR] [--log FILE] [--seed N] [--demo]
+//   hospital [--size WxH] [--mute] [--assets DIR] [--log FILE] [--seed N] [--demo] [--record FILE]
 //   hospital --headless --script FILE [--seed N] [--size WxH] [--log FILE] [--assets DIR]
 //            [--settings FILE] [--verbose] [--demo] [--draw-captured-only]
 // --demo runs the engine's demo scene instead of the game.
@@ -27,6 +27,7 @@ struct ShellOptions {
     uint32_t seed = 1;
     std::string script;
     std::string logPath;
+    std::string recordPath;  // desktop: what the player does, written as a headless script
     std::string assetRoot;
     std::string settingsPath;
 
