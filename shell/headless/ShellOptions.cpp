@@ -30,7 +30,8 @@ const char* ShellOptions::usage() {
     return "usage: hospital [--size WxH] [--mute] [--assets DIR] [--log FILE] [--seed N] [--demo] [--open NAME]\n"
            "                [--record FILE]\n"
            "       hospital --headless --script FILE [--seed N] [--size WxH] [--log FILE] [--assets DIR]\n"
-           "                [--settings FILE] [--verbose] [--demo] [--draw-captured-only]\n";
+           "                [--settings FILE] [--verbose] [--demo] [--draw-captured-only]\n"
+           "       hospital --headless --monkey EVENTS [--seed N] [the same options]\n";
 }
 
 bool ShellOptions::parse(const std::vector<std::string>& args, ShellOptions& out, std::string& error) {
@@ -77,6 +78,12 @@ bool ShellOptions::parse(const std::vector<std::string>& args, ShellOptions& out
                 error = "--size: '" + v + "' is not WxH (for example 1366x768)";
                 return false;
             }
+        } else if (a == "--monkey") {
+            if (!value(v)) return false;
+            if (!parseUnsigned(v, UINT64_MAX, out.monkeyEvents) || out.monkeyEvents == 0) {
+                error = "--monkey: '" + v + "' is not a number of events (1 or more)";
+                return false;
+            }
         } else if (a == "--seed") {
             if (!value(v)) return false;
             uint64_t seed = 0;
@@ -91,8 +98,16 @@ bool ShellOptions::parse(const std::vector<std::string>& args, ShellOptions& out
             return false;
         }
     }
-    if (out.headless && out.script.empty() && !out.help && !out.version) {
-        error = "--headless needs --script FILE";
+    if (out.headless && out.script.empty() && out.monkeyEvents == 0 && !out.help && !out.version) {
+        error = "--headless needs --script FILE (or --monkey EVENTS)";
+        return false;
+    }
+    if (!out.script.empty() && out.monkeyEvents > 0) {
+        error = "--script and --monkey are two kinds of run: give one";
+        return false;
+    }
+    if (!out.headless && out.monkeyEvents > 0) {
+        error = "--monkey runs with --headless";
         return false;
     }
     if (out.headless && !out.recordPath.empty()) {

@@ -3,6 +3,7 @@
 //   hospital [--size WxH] [--mute] [--assets DIR] [--log FILE] [--seed N] [--demo] [--record FILE]
 //   hospital --headless --script FILE [--seed N] [--size WxH] [--log FILE] [--assets DIR]
 //            [--settings FILE] [--verbose] [--demo] [--draw-captured-only]
+//   hospital --headless --monkey EVENTS [--seed N] [the same options]   random touches (Monkey.h)
 // --demo runs the engine's demo scene instead of the game.
 #include <cstdint>
 #include <string>
@@ -26,6 +27,7 @@ struct ShellOptions {
     int height = 768;
     uint32_t seed = 1;
     std::string script;
+    uint64_t monkeyEvents = 0;  // --monkey EVENTS: the random-touch run instead of a script
     std::string logPath;
     std::string recordPath;  // desktop: what the player does, written as a headless script
     std::string assetRoot;

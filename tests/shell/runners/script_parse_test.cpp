@@ -324,6 +324,9 @@ TEST(ShellOptionsParse, FormsAndRefusals) {
     ShellOptions demo;
     ASSERT_TRUE(ShellOptions::parse({"--demo"}, demo, error));
     EXPECT_TRUE(demo.demo);
+    ShellOptions monkey;
+    ASSERT_TRUE(ShellOptions::parse({"--headless", "--monkey", "20000", "--seed", "3"}, monkey, error)) << error;
+    EXPECT_EQ(monkey.monkeyEvents, 20000u);
     ShellOptions record;
     ASSERT_TRUE(ShellOptions::parse({"--record", "r.script", "--mute"}, record, error)) << error;
     EXPECT_EQ(record.recordPath, "r.script");
@@ -332,6 +335,9 @@ TEST(ShellOptionsParse, FormsAndRefusals) {
         {"--headless"},                       // no script
         {"--script", "a.script"},             // a script without --headless
         {"--draw-captured-only"},             // the desktop draws every frame
+        {"--monkey", "10"},                   // random touches are headless
+        {"--headless", "--monkey", "0"},      {"--headless", "--monkey", "many"},
+        {"--headless", "--monkey", "5", "--script", "a.script"},  // one kind of run
         {"--headless", "--script", "a.script", "--record", "r.script"},  // recording is the desktop's
         {"--size", "800"},                    {"--size", "0x600"},   {"--size", "800x-1"}, {"--size", "99999x2"},
         {"--seed", "-1"},                     {"--seed", "4294967296"}, {"--log"},        {"--fly"},
