@@ -66,9 +66,11 @@ void Monkey::event() {
     const int roll = below(100);
     if (roll < 40) {
         h.tap(aimedPoint());
-    } else if (roll < 54) {
+    } else if (roll < 50) {
         const eng::Point from = aimedPoint();
         h.drag(from, randomPoint(), uniform(0.05f, 0.4f));
+    } else if (roll < 54) {
+        interruptedDrag();
     } else if (roll < 62) {
         h.press(aimedPoint(), uniform(0.5f, 1.0f));
     } else if (roll < 67) {
@@ -92,6 +94,41 @@ void Monkey::event() {
     }
 }
 
+void Monkey::interruptedDrag() {
+    // A drag that something else happens in the middle of: a second finger taps, the back key, or a
+    // trip to the background with the first finger still down (as on a device, nothing cancels it).
+    Harness& h = m_harness;
+    const eng::Point from = aimedPoint(), to = randomPoint();
+    const int moves = 4 + below(16);
+    h.touchDown(0, from);
+    h.step(1);
+    for (int i = 1; i <= moves; ++i) {
+        h.touchMove(0, from + (to - from) * (static_cast<float>(i) / static_cast<float>(moves)));
+        h.step(1);
+        if (i != moves / 2) continue;
+        switch (below(3)) {
+            case 0: {
+                const eng::Point second = aimedPoint();
+                h.touchDown(1, second);
+                h.step(1);
+                h.touchUp(1, second);
+                h.step(1);
+                break;
+            }
+            case 1:
+                h.keyBack();
+                break;
+            default:
+                h.background();
+                h.wait(uniform(0, 0.3f));
+                h.foreground(uniform(0, 40));
+                break;
+        }
+    }
+    h.touchUp(0, to);
+    h.step(1);
+}
+
 void Monkey::noteScene(MonkeyResult& result) const {
     const std::string name = m_harness.sceneName();
     if (!name.empty()) result.scenesReached.insert(name);
@@ -103,15 +140,16 @@ std::string Monkey::returnToLobby() {
     auto inLobby = [&] {
         return h.sceneName() == "Welcome" && h.runningScene() == eng::Director::getInstance()->getRunningScene();
     };
-    for (int i = 0; i < 30 && !inLobby(); ++i) {
+    for (int i = 0; i < 30; ++i) {
+        if (inLobby()) {
+            // A tap just before may still be leaving (the curtain closes before the scene changes).
+            h.wait(3.0);
+            if (inLobby()) return {};
+        }
         h.keyBack();
         h.waitUntil(inLobby, 2.0);
     }
-    if (!inLobby()) return "back did not bring the lobby back: found scene " + h.sceneName();
-    // A dialog over the lobby closes on back too; let the lobby settle.
-    h.keyBack();
-    h.wait(2.5);
-    return {};
+    return "back did not bring the lobby back: found scene " + h.sceneName();
 }
 
 std::string Monkey::roundTrip() {
@@ -120,6 +158,11 @@ std::string Monkey::roundTrip() {
     // A ward patient somewhere on the six floors: scroll until one is in reach. The title sign goes first.
     bool inRoom = false;
     for (int attempt = 0; attempt < 24 && !inRoom; ++attempt) {
+        // The information dialog stays over the lobby until its close button is tapped.
+        if (h.tapNode("btnClose")) {
+            h.wait(1.0);
+            continue;
+        }
         if (h.tapNode("begin")) {
             h.wait(5.0);
             continue;
@@ -131,7 +174,7 @@ std::string Monkey::roundTrip() {
                 break;
             }
         if (tapped) {
-            inRoom = h.waitUntil(scene("Heal"), 4.0);
+            inRoom = h.waitUntil(scene("Heal"), 12.0);
             continue;
         }
         const eng::Rect w = h.windowRect();

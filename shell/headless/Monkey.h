@@ -1,6 +1,7 @@
 #pragma once
 // The seeded random-touch runner (`hospital --headless --monkey EVENTS --seed N`): a child who touches
-// everything. Each event is one of tap, drag, long press, pinch, back key, menu key, background and
+// everything. Each event is one of tap, drag (some interrupted halfway by a second finger's tap, the
+// back key or a trip to the background), long press, pinch, back key, menu key, background and
 // foreground (after an absence of up to a minute) or a pause, at random; a third of the taps, drags
 // and presses start on a node a finger can reach (shown, its centre in the window, a registered touch
 // target or a menu item), the rest anywhere in the window. After the events it presses back until the
@@ -45,6 +46,7 @@ private:
     eng::Point aimedPoint();
     std::vector<eng::Point> touchablePoints() const;
     void noteScene(MonkeyResult& result) const;
+    void interruptedDrag();
 
     Harness& m_harness;
     std::mt19937 m_random;
