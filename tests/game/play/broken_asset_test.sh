@@ -32,9 +32,11 @@ case $status in
 esac
 name=$(basename "$file")
 [ "$logged" = unlogged ] && exit 0
-if ! grep '"type":"log"' "$work/play.jsonl" | grep -q -F "$name"; then
+# No "grep -q" at the end of a pipe: under pipefail its early exit fails the grep before it.
+grep -F '"type":"log"' "$work/play.jsonl" | grep -F "$name" > "$work/named.txt"
+if [ ! -s "$work/named.txt" ]; then
     echo "FAIL: no log line names $name"
     exit 1
 fi
-grep '"type":"log"' "$work/play.jsonl" | grep -F "$name" | head -n 3
+head -n 3 "$work/named.txt"
 exit 0

@@ -49,6 +49,13 @@ export DISPLAY=":$(head -n1 "$work/display")"
 # As in the desktop test: the X11 GL driver's allocations cannot be attributed under ASan.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
+# While recording, the game's clock moves one frame interval a frame: where frames take longer than
+# that (under the sanitizers every frame is drawn slowly), game time runs slower than the wall's, so
+# the pauses between the player's moves stretch with it.
+slow=1
+[ -n "${ASAN_OPTIONS:-}" ] && slow=4
+pause() { sleep "$(awk -v s="$1" -v f="$slow" 'BEGIN { print s * f }')"; }
+
 recorded=$work/session.script
 "$exe" --size 800x600 --mute --seed 5 --record "$recorded" --log "$work/desktop.jsonl" >"$work/game.log" 2>&1 &
 game_pid=$!
@@ -59,29 +66,31 @@ window=$(timeout 20 xdotool search --sync --name '^Hospital' | head -n1)
 # The session: the title's sign (pixel 462 297), a drag through the floors and back, the reception's
 # candy desk (pixel 196 362) to the treatment room, the back key, a Ctrl-drag (two fingers), the
 # menu key, minimising and restoring.
-sleep 1
+pause 1
 xdotool mousemove --window "$window" 462 297 click 1
-sleep 5
+# The ride to the roof and back ends with the nurse's greeting.
+wait_for $((30 * slow)) grep -q 'playEffect sound/dub/34.mp3' "$work/desktop.jsonl" || fail "the title ride did not end"
+pause 1
 xdotool mousemove --window "$window" 400 450 mousedown 1 sleep 0.1 mousemove --window "$window" 400 350 \
     sleep 0.1 mousemove --window "$window" 400 250 sleep 0.1 mouseup 1
-sleep 1
+pause 1
 xdotool mousemove --window "$window" 400 250 mousedown 1 sleep 0.1 mousemove --window "$window" 400 350 \
     sleep 0.1 mousemove --window "$window" 400 450 sleep 0.1 mouseup 1
-sleep 1.5
+pause 1.5
 xdotool mousemove --window "$window" 196 362 click 1
-wait_for 10 has_scene Heal || fail "the click on the patient did not lead to the treatment room"
-sleep 3
+wait_for $((10 * slow)) has_scene Heal || fail "the click on the patient did not lead to the treatment room"
+pause 3
 xdotool mousemove --window "$window" 300 300 keydown ctrl sleep 0.1 mousedown 1 sleep 0.1 \
     mousemove --window "$window" 330 320 sleep 0.1 mouseup 1 sleep 0.1 keyup ctrl
 xdotool key F1
 xdotool key Escape
-sleep 2
+pause 2
 xdotool windowunmap --sync "$window"
-wait_for 10 grep -q "D/hospital: background" "$work/game.log" || fail "minimising did not send the game to the background"
-sleep 1
+wait_for $((10 * slow)) grep -q "D/hospital: background" "$work/game.log" || fail "minimising did not send the game to the background"
+pause 1
 xdotool windowmap --sync "$window"
-wait_for 10 grep -q "D/hospital: foreground" "$work/game.log" || fail "restoring did not bring the game back"
-sleep 2
+wait_for $((10 * slow)) grep -q "D/hospital: foreground" "$work/game.log" || fail "restoring did not bring the game back"
+pause 2
 kill -TERM "$game_pid"
 wait "$game_pid"
 status=$?
