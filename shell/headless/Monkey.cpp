@@ -1,9 +1,13 @@
 #include "shell/headless/Monkey.h"
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <functional>
 
 #include "engine/input/TouchDelegate.h"
 #include "engine/input/TouchDispatcher.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/MenuItem.h"
 #include "engine/scene/Node.h"
@@ -18,6 +22,16 @@ namespace {
 
 // The in-memory log is only read for its tail; a long soak drops older entries (a --log file keeps all).
 constexpr size_t kLogEntriesKept = 100000;
+constexpr uint64_t kProgressEvery = 100000;
+
+long residentKilobytes() {
+    long pages = 0, resident = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(statm);
+    }
+    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
 
 void eachNode(eng::Node* node, const std::function<void(eng::Node*)>& visit) {
     if (!node) return;
@@ -204,6 +218,13 @@ MonkeyResult Monkey::run(uint64_t events) {
         ++result.events;
         noteScene(result);
         if (m_harness.log().size() > 2 * kLogEntriesKept) m_harness.log().clear();
+        // A soak runs for an hour: say how far it is, with what the process holds.
+        if (result.events % kProgressEvery == 0) {
+            std::fprintf(stderr, "hospital: monkey: %llu events, %llu frames, %zu textures cached, %ld kB resident\n",
+                         static_cast<unsigned long long>(result.events),
+                         static_cast<unsigned long long>(m_harness.frames()),
+                         eng::TextureCache::getInstance()->getTextureCount(), residentKilobytes());
+        }
     }
     result.message = returnToLobby();
     if (result.message.empty()) result.message = roundTrip();
