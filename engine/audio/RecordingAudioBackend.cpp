@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
 
 namespace eng {
 
@@ -48,8 +49,11 @@ void RecordingAudioBackend::record(const char* fmt, ...) {
     if (callback) callback(line);
 }
 
-bool RecordingAudioBackend::exists(const std::string& path) const {
-    return !m_checkFiles || FileUtils::instance().isFileExist(path);
+bool RecordingAudioBackend::exists(const std::string& path, const char* what) const {
+    if (!m_checkFiles || FileUtils::instance().isFileExist(path)) return true;
+    // The line the device's back end writes, so a run without sound still says what is missing.
+    log("AudioEngine", "%s not found: %s", what, path.c_str());
+    return false;
 }
 
 void RecordingAudioBackend::close() {
@@ -59,7 +63,7 @@ void RecordingAudioBackend::close() {
 }
 
 void RecordingAudioBackend::playMusic(const std::string& path, bool loop) {
-    const bool found = exists(path);
+    const bool found = exists(path, "music");
     record("playBackgroundMusic %s loop=%d%s", path.c_str(), loop ? 1 : 0, found ? "" : " -> missing");
     m_musicStarted = found;
     m_musicPaused = false;
@@ -90,7 +94,7 @@ bool RecordingAudioBackend::isMusicPlaying() {
 }
 
 bool RecordingAudioBackend::preloadEffect(const std::string& path) {
-    const bool found = exists(path);
+    const bool found = exists(path, "effect");
     record("preloadEffect %s%s", path.c_str(), found ? "" : " -> missing");
     return found;
 }
@@ -102,7 +106,7 @@ void RecordingAudioBackend::unloadEffect(const std::string& path) {
 
 uint32_t RecordingAudioBackend::playEffect(const std::string& path, bool loop) {
     uint32_t id = kInvalidSoundId;
-    if (exists(path)) {
+    if (exists(path, "effect")) {
         do {
             ++m_lastId;
         } while (m_lastId == 0 || m_lastId == kInvalidSoundId);

@@ -6,8 +6,8 @@
 //
 // It keeps enough state to answer isMusicPlaying and isEffectPlaying; an effect counts as playing
 // until it is stopped or unloaded, since nothing here knows its length. With file checks on (the
-// default) a missing asset behaves as on the real device: the effect does not start (id 4294967295)
-// and the track does not play.
+// default) a missing asset behaves as on the real device: the effect does not start (id 4294967295),
+// the track does not play, and the log says "effect not found: PATH" ("music not found: …").
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -54,7 +54,8 @@ public:
 
 private:
     void record(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
-    bool exists(const std::string& path) const;
+    // what: "effect" or "music", for the log line of a missing file.
+    bool exists(const std::string& path, const char* what) const;
 
     const bool m_checkFiles;
     mutable std::mutex m_linesMutex;

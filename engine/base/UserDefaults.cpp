@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <system_error>
+
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/base/PropertyList.h"
@@ -14,6 +17,24 @@ constexpr const char* kTag = "UserDefaults";
 bool fileExists(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0;
+}
+
+// A save killed before its rename leaves its temporary (".settings.plist.XXXXXX", see
+// FileUtils::writeFileAtomically) beside the file; without this every kill would add one for good.
+void removeUnfinishedSaves(const std::string& path) {
+    namespace fs = std::filesystem;
+    const fs::path target(path);
+    const std::string prefix = "." + target.filename().string() + ".";
+    std::error_code ec;
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    int removed = 0;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+        std::error_code removeError;
+        if (fs::remove(it->path(), removeError)) ++removed;
+    }
+    if (removed > 0) log(kTag, "removed %d unfinished save(s) of %s", removed, path.c_str());
 }
 
 }  // namespace
@@ -44,6 +65,7 @@ void UserDefaults::ensureLoaded() {
     m_loaded = true;
     m_store.clear();
     const std::string path = getFilePath();
+    removeUnfinishedSaves(path);
     if (!fileExists(path)) return;  // first run: nothing saved yet
 
     std::string error;

@@ -16,12 +16,14 @@
 #include "engine/input/TouchDispatcher.h"
 #include "engine/platform/SdlGLView.h"
 #include "engine/render/StatsOverlay.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TransitionScene.h"
 #include "shell/headless/Application.h"
 #include "shell/headless/EventLog.h"
 #include "shell/headless/GameShellApplication.h"
+#include "src/toolkit/layout/ZQLayerJsonPreload.h"
 #include "src/toolkit/utils/ZQUtils.h"
 
 namespace hospital {
@@ -29,6 +31,11 @@ namespace hospital {
 namespace {
 constexpr const char* kTag = "hospital";
 constexpr const char* kTitle = "Hospital";
+
+int64_t wallMilliseconds() {
+    using namespace std::chrono;
+    return static_cast<int64_t>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
+}
 }  // namespace
 
 DesktopLoop::DesktopLoop(ShellOptions options, std::string assetRoot)
@@ -47,6 +54,16 @@ bool DesktopLoop::start() {
     }
     m_sdlStarted = true;
     eng::Clock::setCurrent(nullptr);  // the real clock
+    if (!m_options.recordPath.empty()) {
+        std::string error;
+        if (!m_recorder.open(m_options.recordPath, m_options.seed, m_options.width, m_options.height, &error)) {
+            std::fprintf(stderr, "hospital: %s\n", error.c_str());
+            return false;
+        }
+        // A frame is one frame interval of game time, as in the replay; the recording's own seed
+        // (1 unless given) makes the same draws there.
+        eng::Clock::setCurrent(&m_recordClock);
+    }
 
     if (!m_options.logPath.empty()) {
         m_eventLog = std::make_unique<EventLog>();
@@ -65,7 +82,8 @@ bool DesktopLoop::start() {
     eng::FileUtils::instance().setAssetRoot(m_assetRoot);
     if (m_options.mute) {
         // Plays nothing; the calls still reach the log.
-        auto recorder = std::make_unique<eng::RecordingAudioBackend>(false);
+        // A recording checks the files as the headless runner does, so their sound lines agree.
+        auto recorder = std::make_unique<eng::RecordingAudioBackend>(recording());
         if (EventLog* log = m_eventLog.get()) recorder->setCallback([log](const std::string& line) { log->sound(line); });
         eng::AudioEngine::getInstance()->setBackend(std::move(recorder));
     }
@@ -89,18 +107,17 @@ bool DesktopLoop::start() {
     eng::Director* director = eng::Director::getInstance();
     director->setOpenGLView(m_view);
     director->setInputPump([this] { pumpEvents(); });
-    if (m_options.seedGiven) {
+    if (m_options.seedGiven || recording()) {
         // The same seed plays the same game: the draws depend on the seed and the scenes, not the time.
         eng::Random::seed(m_options.seed);
         ZQUtils::setRunSeed(m_options.seed);
     }
     m_app = m_options.demo ? createDemoApplication() : createApplication();
-    if (auto* game = dynamic_cast<GameShellApplication*>(m_app.get())) {
+    auto* game = dynamic_cast<GameShellApplication*>(m_app.get());
+    if (game && !recording()) {
         // The absence that brings an interstitial counts the time the machine slept: the wall clock.
-        game->game().setAbsenceClock([] {
-            using namespace std::chrono;
-            return static_cast<int64_t>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
-        });
+        // A recording measures it on the game clock, which the foreground moves on by the wall's absence.
+        game->game().setAbsenceClock(wallMilliseconds);
     }
     if (!m_app || !m_app->launch()) {
         std::fprintf(stderr, "hospital: the application did not launch\n");
@@ -114,6 +131,7 @@ bool DesktopLoop::start() {
 void DesktopLoop::stop() {
     if (!m_sdlStarted) return;
     m_sdlStarted = false;
+    m_recorder.finish(m_frame);
     eng::StatsOverlay::setTextSink({});
     eng::StatsOverlay::setEnabled(false);
     shutDownRun(m_app, m_shell.get(), m_view);
@@ -137,8 +155,16 @@ int DesktopLoop::run() {
     m_running = true;
     auto next = SteadyClock::now();
     while (m_running) {
-        if (m_eventLog) m_eventLog->setFrame(director->getTotalFrames() + 1);
-        director->mainLoop();
+        ++m_frame;
+        if (recording()) {
+            // Frames are counted as the headless runner counts them, background ones included.
+            if (m_eventLog) m_eventLog->setFrame(m_frame);
+            settleBackgroundWork();
+            director->stepFrame(director->getAnimationInterval());
+        } else {
+            if (m_eventLog) m_eventLog->setFrame(director->getTotalFrames() + 1);
+            director->mainLoop();
+        }
         pollScene();
         openWhenLobbyShows();
         if (!m_firstFrameLogged && director->getTotalFrames() > 0) {
@@ -156,6 +182,16 @@ int DesktopLoop::run() {
     eng::log(kTag, "quit");
     stop();
     return 0;
+}
+
+void DesktopLoop::settleBackgroundWork() {
+    // As the headless runner does before each frame: pictures and layouts loading on other threads
+    // arrive in the same frame as in the replay.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (eng::TextureCache::getInstance()->isDecoding() || !ZQLayerJsonPreload::isWorkerIdle()) {
+        if (std::chrono::steady_clock::now() > deadline) return;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
 }
 
 void DesktopLoop::pollScene() {
@@ -243,6 +279,7 @@ void DesktopLoop::handleMouse(const SDL_Event& event) {
             const eng::Point m = mirrored(p);
             moved.push_back({m_mirrorId, m.x, m.y});
         }
+        record("move", moved);
         touches->handleTouches(eng::TouchPhase::Moved, moved);
         return;
     }
@@ -257,6 +294,7 @@ void DesktopLoop::handleMouse(const SDL_Event& event) {
             const eng::Point m = mirrored(p);
             began.push_back({m_mirrorId, m.x, m.y});
         }
+        record("down", began);
         touches->handleTouches(eng::TouchPhase::Began, began);
         return;
     }
@@ -270,7 +308,15 @@ void DesktopLoop::handleMouse(const SDL_Event& event) {
         m_ids.release(m_mirrorId);
         m_mirrorId = -1;
     }
+    record("up", ended);
     touches->handleTouches(eng::TouchPhase::Ended, ended);
+}
+
+void DesktopLoop::record(const char* phase, const std::vector<eng::RawTouch>& touches) {
+    if (!recording()) return;
+    std::vector<std::pair<int, eng::Point>> design;
+    for (const eng::RawTouch& t : touches) design.emplace_back(t.id, m_view->convertPixelToDesign(eng::Point(t.x, t.y)));
+    m_recorder.touches(m_frame, phase, design);
 }
 
 void DesktopLoop::handleFinger(const SDL_Event& event) {
@@ -285,17 +331,20 @@ void DesktopLoop::handleFinger(const SDL_Event& event) {
         if (it != m_fingers.end()) return;
         const int id = m_ids.acquire();
         m_fingers.emplace(key, id);
+        record("down", {{id, x, y}});
         touches->touchBegan(id, x, y);
         return;
     }
     if (it == m_fingers.end()) return;
     const int id = it->second;
     if (event.type == SDL_FINGERMOTION) {
+        record("move", {{id, x, y}});
         touches->touchMoved(id, x, y);
         return;
     }
     m_fingers.erase(it);
     m_ids.release(id);
+    record("up", {{id, x, y}});
     touches->touchEnded(id, x, y);
 }
 
@@ -312,11 +361,13 @@ void DesktopLoop::handleKey(const SDL_Event& event) {
     switch (event.key.keysym.sym) {
         case SDLK_ESCAPE:
         case SDLK_AC_BACK:
+            m_recorder.key(m_frame, "back");
             keys->dispatchBack();
             break;
         case SDLK_F1:
         case SDLK_MENU:
         case SDLK_APPLICATION:
+            m_recorder.key(m_frame, "menu");
             keys->dispatchMenu();
             break;
         case SDLK_F3:
@@ -367,6 +418,9 @@ void DesktopLoop::goBackground(const char* why) {
     m_inBackground = true;
     eng::log(kTag, "background (%s)", why);
     if (m_eventLog) m_eventLog->lifecycle(std::string("background: ") + why);
+    m_recorder.background(m_frame);
+    m_backgroundFrame = m_frame;
+    m_backgroundWallMs = wallMilliseconds();
     // Touches that are down stay down: a cancel made up here would reach the toolkit as a click.
     m_app->enterBackground();
 }
@@ -376,6 +430,16 @@ void DesktopLoop::goForeground(const char* why) {
     m_inBackground = false;
     eng::log(kTag, "foreground (%s)", why);
     if (m_eventLog) m_eventLog->lifecycle(std::string("foreground: ") + why);
+    if (recording()) {
+        // The frames in the background moved the game clock a little; the rest of the absence on
+        // the wall clock is added now, and written so the replay adds the same.
+        const double away = static_cast<double>(wallMilliseconds() - m_backgroundWallMs) / 1000.0;
+        const double stepped = static_cast<double>(m_frame - m_backgroundFrame) *
+                               eng::Director::getInstance()->getAnimationInterval();
+        const double absence = away > stepped ? away - stepped : 0.0;
+        m_recordClock.advance(absence);
+        m_recorder.foreground(m_frame, absence);
+    }
     m_app->enterForeground();
 }
 

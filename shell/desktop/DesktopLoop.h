@@ -8,6 +8,8 @@
 //   F3                         frame statistics (overlay and window title);  F11: full screen
 //   minimise or focus loss     background; restore or focus gain: foreground
 //   closing the window, SIGTERM or SIGINT   a clean quit
+// --record FILE writes what the player did as a headless script (ScriptRecorder.h); the game clock then
+// runs one frame interval a frame, as the headless runner's does.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -15,7 +17,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/Clock.h"
 #include "engine/base/Geometry.h"
+#include "shell/headless/ScriptRecorder.h"
 #include "shell/desktop/TouchIdPool.h"
 #include "shell/headless/ShellOptions.h"
 #include "shell/platform/DesktopShell.h"
@@ -25,6 +29,7 @@ union SDL_Event;
 namespace eng {
 class Scene;
 class SdlGLView;
+struct RawTouch;
 }  // namespace eng
 
 namespace hospital {
@@ -54,12 +59,16 @@ private:
     void goBackground(const char* why);
     void goForeground(const char* why);
     void pollScene();
+    void settleBackgroundWork();
     // --open NAME: once, when the lobby is the running scene.
     void openWhenLobbyShows();
     bool m_opened = false;
     // Window coordinates to drawable pixels (they differ on high-density screens).
     eng::Point toPixels(float x, float y) const;
     eng::Point mirrored(eng::Point pixel) const;
+    // --record: one touch report, in the frame running now.
+    void record(const char* phase, const std::vector<eng::RawTouch>& touches);
+    bool recording() const { return m_recorder.isOpen(); }
 
     ShellOptions m_options;
     std::string m_assetRoot;
@@ -79,6 +88,11 @@ private:
     bool m_ctrlDown = false;
     int m_windowedWidth = 0, m_windowedHeight = 0;  // the size to return to from full screen
     bool m_firstFrameLogged = false;
+    ScriptRecorder m_recorder;
+    eng::VirtualClock m_recordClock;  // the game clock while recording
+    uint64_t m_frame = 0;             // loop frames run, the one running included
+    uint64_t m_backgroundFrame = 0;   // the frame the game went to the background in
+    int64_t m_backgroundWallMs = 0;
 };
 
 }  // namespace hospital

@@ -241,6 +241,32 @@ void Harness::touchUp(int id, eng::Point point) {
     queue([id, pixel] { eng::Director::getInstance()->getTouchDispatcher()->touchEnded(id, pixel.x, pixel.y); });
 }
 
+void Harness::touches(const std::string& phase, const std::vector<std::pair<int, eng::Point>>& touches) {
+    eng::TouchPhase kind;
+    if (phase == "down") kind = eng::TouchPhase::Began;
+    else if (phase == "move") kind = eng::TouchPhase::Moved;
+    else if (phase == "up") kind = eng::TouchPhase::Ended;
+    else return;
+    std::vector<eng::RawTouch> raw;
+    std::string text = phase;
+    for (const auto& [id, point] : touches) {
+        const eng::Point pixel = toPixel(point);
+        raw.push_back({id, pixel.x, pixel.y});
+        text += " " + std::to_string(id) + " " + pointText(point);
+    }
+    m_log.input(text);
+    queue([kind, raw] { eng::Director::getInstance()->getTouchDispatcher()->handleTouches(kind, raw); });
+}
+
+void Harness::queueKey(bool back) {
+    m_log.input(back ? "key back" : "key menu");
+    queue([back] {
+        eng::KeyDispatcher* keys = eng::Director::getInstance()->getKeyDispatcher();
+        if (back) keys->dispatchBack();
+        else keys->dispatchMenu();
+    });
+}
+
 namespace {
 std::string inputText(const char* verb, const std::string& what, eng::Point point) {
     return std::string(verb) + " " + (what.empty() ? pointText(point) : what + " at " + pointText(point));
@@ -396,14 +422,12 @@ void Harness::pinch(eng::Point centre, float startDistance, float endDistance, d
 }
 
 void Harness::keyBack() {
-    m_log.input("key back");
-    queue([] { eng::Director::getInstance()->getKeyDispatcher()->dispatchBack(); });
+    queueKey(true);
     step(1);
 }
 
 void Harness::keyMenu() {
-    m_log.input("key menu");
-    queue([] { eng::Director::getInstance()->getKeyDispatcher()->dispatchMenu(); });
+    queueKey(false);
     step(1);
 }
 
@@ -424,6 +448,27 @@ void Harness::foreground(double absenceSeconds) {
     std::snprintf(text, sizeof text, "foreground after %gs", absenceSeconds);
     m_log.lifecycle(text);
     m_app->enterForeground();
+}
+
+void Harness::queueBackground() {
+    if (!m_booted || m_inBackground) return;
+    m_inBackground = true;
+    queue([this] {
+        m_log.lifecycle("background");
+        m_app->enterBackground();
+    });
+}
+
+void Harness::queueForeground(double absenceSeconds) {
+    if (!m_booted || !m_inBackground) return;
+    m_inBackground = false;
+    queue([this, absenceSeconds] {
+        if (absenceSeconds > 0) m_clock.advance(absenceSeconds);
+        char text[64];
+        std::snprintf(text, sizeof text, "foreground after %gs", absenceSeconds);
+        m_log.lifecycle(text);
+        m_app->enterForeground();
+    });
 }
 
 // --- looking ---------------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/Clock.h"
@@ -117,6 +118,12 @@ public:
     void touchMove(int id, eng::Point point);
     void touchUp(int id, eng::Point point);
 
+    // One report of several touches in one phase ("down", "move", "up"), as a shell reports them;
+    // delivered at the next step. Unknown phases are ignored.
+    void touches(const std::string& phase, const std::vector<std::pair<int, eng::Point>>& touches);
+    // The back and menu keys, delivered at the next step (keyBack() and keyMenu() also run it).
+    void queueKey(bool back);
+
     // --- input on what a child sees ----------------------------------------------------------------
     // Where a finger reaches the named node: the centre of its touch area (Application::touchArea). Fails
     // with why when the node is missing, hidden (itself or an ancestor) or its centre is off the window.
@@ -133,6 +140,9 @@ public:
     // Advances the clock by the absence, then the foreground handler (ignored when not away).
     void foreground(double absenceSeconds = 0);
     bool isInBackground() const { return m_inBackground; }
+    // The same two in the next step's input step, where the desktop delivers them (a recorded run).
+    void queueBackground();
+    void queueForeground(double absenceSeconds);
 
     // --- looking -----------------------------------------------------------------------------------
     // The scene being shown: during a transition, the incoming one.

@@ -5,12 +5,58 @@
 #include <sstream>
 
 #include "shell/headless/Harness.h"
+#include "shell/headless/Monkey.h"
 #include "shell/headless/Script.h"
 #include "shell/headless/ScriptRunner.h"
 
 namespace hospital {
 
+namespace {
+
+HarnessOptions harnessOptions(const ShellOptions& options, const std::string& defaultAssetRoot) {
+    HarnessOptions h;
+    h.width = options.width;
+    h.height = options.height;
+    h.seed = options.seed;
+    h.assetRoot = options.assetRoot.empty() ? defaultAssetRoot : options.assetRoot;
+    h.logPath = options.logPath;
+    h.settingsPath = options.settingsPath;
+    h.echoLog = options.verbose;
+    h.skipUnseenFrames = options.drawCapturedOnly;
+    h.settleBackgroundWork = true;
+    return h;
+}
+
+int runMonkey(const ShellOptions& options, const std::string& defaultAssetRoot) {
+    Harness harness(harnessOptions(options, defaultAssetRoot));
+    if (!harness.boot(options.demo ? createDemoApplication() : nullptr)) {
+        std::fprintf(stderr, "hospital: %s\n", harness.error().c_str());
+        return harness.bootError() == Harness::BootError::Setup ? 2 : 3;
+    }
+    const MonkeyResult result = Monkey(harness, options.seed).run(options.monkeyEvents);
+    std::string scenes;
+    for (const std::string& name : result.scenesReached) scenes += (scenes.empty() ? "" : " ") + name;
+    std::fprintf(stderr, "hospital: monkey, seed %u: %llu events, %llu frames, %.1f s of game time; scenes: %s\n",
+                 options.seed, static_cast<unsigned long long>(result.events),
+                 static_cast<unsigned long long>(harness.frames()), harness.now(), scenes.c_str());
+    if (result.passed) {
+        std::fprintf(stderr, "hospital: monkey passed: back in the lobby, one round trip played\n");
+        return 0;
+    }
+    // What a person reproducing it needs: why, the last entries of the log, the screen.
+    std::fprintf(stderr, "hospital: monkey failed: %s\nThe log's last entries:\n", result.message.c_str());
+    const std::vector<EventLog::Entry> entries = harness.log().entries();
+    for (size_t i = entries.size() > 40 ? entries.size() - 40 : 0; i < entries.size(); ++i)
+        std::fprintf(stderr, "  %s\n", EventLog::toJson(entries[i]).c_str());
+    std::string error;
+    if (harness.screenshot("monkey-failure.png", &error)) std::fprintf(stderr, "hospital: the screen is in monkey-failure.png\n");
+    return 1;
+}
+
+}  // namespace
+
 int runHeadless(const ShellOptions& options, const std::string& defaultAssetRoot) {
+    if (options.monkeyEvents > 0) return runMonkey(options, defaultAssetRoot);
     std::ifstream in(options.script, std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "hospital: cannot read the script %s\n", options.script.c_str());
@@ -26,17 +72,7 @@ int runHeadless(const ShellOptions& options, const std::string& defaultAssetRoot
         return 2;
     }
 
-    HarnessOptions h;
-    h.width = options.width;
-    h.height = options.height;
-    h.seed = options.seed;
-    h.assetRoot = options.assetRoot.empty() ? defaultAssetRoot : options.assetRoot;
-    h.logPath = options.logPath;
-    h.settingsPath = options.settingsPath;
-    h.echoLog = options.verbose;
-    h.skipUnseenFrames = options.drawCapturedOnly;
-    h.settleBackgroundWork = true;
-    Harness harness(h);
+    Harness harness(harnessOptions(options, defaultAssetRoot));
     if (!harness.boot(options.demo ? createDemoApplication() : nullptr)) {
         std::fprintf(stderr, "hospital: %s\n", harness.error().c_str());
         return harness.bootError() == Harness::BootError::Setup ? 2 : 3;

@@ -279,6 +279,7 @@ struct LineParser {
                 return fail("foreground: '" + w[1] + "' is not a duration");
             return true;
         }
+        if (verb == "next") return parseNext();
         if (verb == "screenshot") {
             cmd.kind = Kind::Screenshot;
             cmd.text = restAfter(source, 1);
@@ -301,6 +302,43 @@ struct LineParser {
         }
         if (verb == "expect") return parseExpect(source);
         return fail("unknown command '" + verb + "'");
+    }
+
+    // A recorded input report, delivered in the next frame's input step; no frame runs.
+    bool parseNext() {
+        const char* usage = "next down|move|up ID X Y [ID X Y …] | next key back|menu | next background | "
+                            "next foreground ABSENCE";
+        if (w.size() < 2) return fail(std::string("usage: ") + usage);
+        const std::string& what = w[1];
+        if (what == "down" || what == "move" || what == "up") {
+            cmd.kind = Kind::NextTouches;
+            cmd.text = what;
+            if (w.size() < 5 || (w.size() - 2) % 3 != 0) return fail("usage: next " + what + " ID X Y [ID X Y …]");
+            if (!numbers(2, w.size() - 2, "next")) return false;
+            for (size_t i = 0; i < cmd.numbers.size(); i += 3)
+                if (cmd.numbers[i] < 0 || cmd.numbers[i] != std::floor(cmd.numbers[i]) || cmd.numbers[i] > 1000)
+                    return fail("next: a touch id is a whole number from 0 to 1000");
+            return true;
+        }
+        if (what == "key") {
+            if (!wordCount(3, 3, "next key back | next key menu")) return false;
+            if (w[2] != "back" && w[2] != "menu") return fail("next key: '" + w[2] + "' is not back or menu");
+            cmd.kind = Kind::NextKey;
+            cmd.text = w[2];
+            return true;
+        }
+        if (what == "background") {
+            cmd.kind = Kind::NextBackground;
+            return wordCount(2, 2, "next background");
+        }
+        if (what == "foreground") {
+            cmd.kind = Kind::NextForeground;
+            if (!wordCount(2, 3, "next foreground [ABSENCE]")) return false;
+            if (w.size() == 3 && !parseSeconds(w[2], cmd.seconds))
+                return fail("next foreground: '" + w[2] + "' is not a duration");
+            return true;
+        }
+        return fail(std::string("usage: ") + usage);
     }
 
     bool parseExpect(const std::string& source) {

@@ -22,6 +22,9 @@
 //                                                      goes straight to the treatment room
 //   background
 //   foreground [ABSENCE]                               e.g. 31s (default 0s)
+//   next down|move|up ID X Y [ID X Y …]                a recorded touch report (ScriptRecorder.h), queued
+//   next key back|menu | next background               for the next frame's input step; no frame runs
+//   next foreground [ABSENCE]
 //   expect scene NAME
 //   expect node NAME exists | visible | hidden | on screen | off screen | at X Y [within D]
 //   expect log TEXT | expect sound TEXT                an entry so far contains TEXT
@@ -60,6 +63,10 @@ struct ScriptCommand {
         Treat,
         Background,
         Foreground,
+        NextTouches,
+        NextKey,
+        NextBackground,
+        NextForeground,
         ExpectScene,
         ExpectNode,
         ExpectLog,
@@ -79,7 +86,7 @@ struct ScriptCommand {
     int frames = -1;           // wait counted in frames (seconds unused then)
     std::vector<float> numbers;  // tap, press, down, move: x y; drag: x1 y1 x2 y2; pinch: cx cy from to; at: x y
                                  // turn: fx fy degrees
-                                 // treat: room disease model
+                                 // treat: room disease model; next down|move|up: id x y triples
     float tolerance = 0.5f;    // expect node … at
     std::string text;          // scene or node name, log/sound text, bridge text, file, open name
     NodeCheck check = NodeCheck::Exists;

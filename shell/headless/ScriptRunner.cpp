@@ -167,6 +167,23 @@ std::string ScriptRunner::runOne(const ScriptCommand& command, bool* stop, bool*
             if (!h.isInBackground()) return "not in the background";
             h.foreground(command.seconds);
             return {};
+        case Kind::NextTouches: {
+            std::vector<std::pair<int, eng::Point>> touches;
+            for (size_t i = 0; i + 2 < n.size(); i += 3) touches.emplace_back(static_cast<int>(n[i]), pointAt(n, i + 1));
+            h.touches(command.text, touches);
+            return {};
+        }
+        case Kind::NextKey:
+            h.queueKey(command.text == "back");
+            return {};
+        case Kind::NextBackground:
+            if (h.isInBackground()) return "already in the background";
+            h.queueBackground();
+            return {};
+        case Kind::NextForeground:
+            if (!h.isInBackground()) return "not in the background";
+            h.queueForeground(command.seconds);
+            return {};
         case Kind::ExpectScene: {
             const std::string name = h.sceneName();
             if (name == command.text) return {};

@@ -28,8 +28,10 @@ bool parseSize(const std::string& text, int& width, int& height) {
 
 const char* ShellOptions::usage() {
     return "usage: hospital [--size WxH] [--mute] [--assets DIR] [--log FILE] [--seed N] [--demo] [--open NAME]\n"
+           "                [--record FILE]\n"
            "       hospital --headless --script FILE [--seed N] [--size WxH] [--log FILE] [--assets DIR]\n"
-           "                [--settings FILE] [--verbose] [--demo] [--draw-captured-only]\n";
+           "                [--settings FILE] [--verbose] [--demo] [--draw-captured-only]\n"
+           "       hospital --headless --monkey EVENTS [--seed N] [the same options]\n";
 }
 
 bool ShellOptions::parse(const std::vector<std::string>& args, ShellOptions& out, std::string& error) {
@@ -62,6 +64,8 @@ bool ShellOptions::parse(const std::vector<std::string>& args, ShellOptions& out
             if (!value(out.script)) return false;
         } else if (a == "--log") {
             if (!value(out.logPath)) return false;
+        } else if (a == "--record") {
+            if (!value(out.recordPath)) return false;
         } else if (a == "--assets") {
             if (!value(out.assetRoot)) return false;
         } else if (a == "--open") {
@@ -72,6 +76,12 @@ bool ShellOptions::parse(const std::vector<std::string>& args, ShellOptions& out
             if (!value(v)) return false;
             if (!parseSize(v, out.width, out.height)) {
                 error = "--size: '" + v + "' is not WxH (for example 1366x768)";
+                return false;
+            }
+        } else if (a == "--monkey") {
+            if (!value(v)) return false;
+            if (!parseUnsigned(v, UINT64_MAX, out.monkeyEvents) || out.monkeyEvents == 0) {
+                error = "--monkey: '" + v + "' is not a number of events (1 or more)";
                 return false;
             }
         } else if (a == "--seed") {
@@ -88,8 +98,20 @@ bool ShellOptions::parse(const std::vector<std::string>& args, ShellOptions& out
             return false;
         }
     }
-    if (out.headless && out.script.empty() && !out.help && !out.version) {
-        error = "--headless needs --script FILE";
+    if (out.headless && out.script.empty() && out.monkeyEvents == 0 && !out.help && !out.version) {
+        error = "--headless needs --script FILE (or --monkey EVENTS)";
+        return false;
+    }
+    if (!out.script.empty() && out.monkeyEvents > 0) {
+        error = "--script and --monkey are two kinds of run: give one";
+        return false;
+    }
+    if (!out.headless && out.monkeyEvents > 0) {
+        error = "--monkey runs with --headless";
+        return false;
+    }
+    if (out.headless && !out.recordPath.empty()) {
+        error = "--record runs on the desktop (the headless runner replays what it wrote)";
         return false;
     }
     if (!out.headless && out.drawCapturedOnly) {

@@ -1,8 +1,9 @@
 #pragma once
 // The command line of the `hospital` executable, shared by the desktop game and the headless runner:
-//   hospital [--size WxH] [--mute] [--assets DIR] [--log FILE] [--seed N] [--demo]
+//   hospital [--size WxH] [--mute] [--assets DIR] [--log FILE] [--seed N] [--demo] [--record FILE]
 //   hospital --headless --script FILE [--seed N] [--size WxH] [--log FILE] [--assets DIR]
 //            [--settings FILE] [--verbose] [--demo] [--draw-captured-only]
+//   hospital --headless --monkey EVENTS [--seed N] [the same options]   random touches (Monkey.h)
 // --demo runs the engine's demo scene instead of the game.
 #include <cstdint>
 #include <string>
@@ -26,7 +27,9 @@ struct ShellOptions {
     int height = 768;
     uint32_t seed = 1;
     std::string script;
+    uint64_t monkeyEvents = 0;  // --monkey EVENTS: the random-touch run instead of a script
     std::string logPath;
+    std::string recordPath;  // desktop: what the player does, written as a headless script
     std::string assetRoot;
     std::string settingsPath;
 

@@ -3,7 +3,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <random>
 #include <filesystem>
 #include <fstream>
 
@@ -142,6 +144,58 @@ TEST_F(UserDefaultsTest, DefaultFileLivesInTheUserDataFolder) {
     EXPECT_TRUE(fs::exists(m_dir / "xdg/hospital/settings.plist"));
     if (old) ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
     else ::unsetenv("XDG_DATA_HOME");
+}
+
+// The game killed at any moment while it saves: every restart reads the settings of one whole save
+// (the last finished one, or the one being written), never an empty or broken file, and the kills
+// leave no pile of half-written temporaries behind.
+TEST_F(UserDefaultsTest, SettingsSurviveSigkillInALoop) {
+    UserDefaults& defaults = UserDefaults::instance();
+    std::mt19937 random(37);
+    int lastSeen = -1;
+    for (int round = 0; round < 150; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // A restart: read what is there, then save new generations as fast as it can.
+            UserDefaults& mine = UserDefaults::instance();
+            mine.reload();
+            for (int generation = mine.getInt("generation", -1) + 1;; ++generation) {
+                mine.setInt("generation", generation);
+                // Settings big enough that a write takes many system calls.
+                mine.setString("history", std::string(20000 + generation % 100, static_cast<char>('a' + generation % 26)));
+                mine.setBool("isBGMusicMute", generation % 2 == 0);
+                if (!mine.flush()) ::_exit(3);
+            }
+        }
+        ::usleep(std::uniform_int_distribution<unsigned>(200, 6000)(random));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself: " << status;
+
+        m_log.clear();
+        defaults.reload();
+        for (const std::string& line : m_log)
+            EXPECT_NE(line.find("unfinished save"), std::string::npos) << "round " << round << ": " << line;
+        if (!fs::exists(m_path)) {
+            ASSERT_EQ(lastSeen, -1) << "round " << round << ": the settings file went away";
+            continue;
+        }
+        const int generation = defaults.getInt("generation", -1);
+        ASSERT_GE(generation, lastSeen) << "round " << round << ": older settings came back";
+        ASSERT_GE(generation, 0) << "round " << round << ": the file has no settings";
+        EXPECT_EQ(defaults.getString("history"),
+                  std::string(20000 + generation % 100, static_cast<char>('a' + generation % 26)))
+            << "round " << round;
+        EXPECT_EQ(defaults.getBool("isBGMusicMute", true), generation % 2 == 0) << "round " << round;
+        lastSeen = generation;
+    }
+    EXPECT_GT(lastSeen, 0) << "no save ever finished";
+    size_t leftovers = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(m_path).parent_path()))
+        leftovers += entry.path().filename().string().rfind(".settings.plist.", 0) == 0;
+    EXPECT_LE(leftovers, 1u) << "each kill left its temporary file behind";
 }
 
 }  // namespace

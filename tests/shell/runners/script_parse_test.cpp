@@ -1,11 +1,15 @@
 // The script language and the command line: what each form means, and how bad input is reported.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "shell/desktop/TouchIdPool.h"
 #include "shell/headless/Script.h"
+#include "shell/headless/ScriptRecorder.h"
 #include "shell/headless/ShellOptions.h"
 
 namespace hospital {
@@ -45,6 +49,12 @@ TEST(ScriptParse, EveryCommandForm) {
         {"background", Kind::Background, 0, -1, {}, ""},
         {"foreground", Kind::Foreground, 0, -1, {}, ""},
         {"foreground 31s", Kind::Foreground, 31, -1, {}, ""},
+        {"next down 0 412.5 300", Kind::NextTouches, 0, -1, {0, 412.5f, 300}, "down"},
+        {"next move 0 1 2 1 3 4", Kind::NextTouches, 0, -1, {0, 1, 2, 1, 3, 4}, "move"},
+        {"next up 2 5 6", Kind::NextTouches, 0, -1, {2, 5, 6}, "up"},
+        {"next key menu", Kind::NextKey, 0, -1, {}, "menu"},
+        {"next background", Kind::NextBackground, 0, -1, {}, ""},
+        {"next foreground 31.25s", Kind::NextForeground, 31.25, -1, {}, ""},
         {"expect scene Welcome", Kind::ExpectScene, 0, -1, {}, "Welcome"},
         {"expect log demo: tapped", Kind::ExpectLog, 0, -1, {}, "demo: tapped"},
         {"expect sound sound/button.mp3", Kind::ExpectSound, 0, -1, {}, "sound/button.mp3"},
@@ -100,6 +110,13 @@ TEST(ScriptParse, BadLinesSayWhereAndWhat) {
     };
     const Case cases[] = {
         {"jump 3", "unknown command 'jump'"},
+        {"next", "usage: next"},
+        {"next down 0 1", "usage: next down ID X Y"},
+        {"next move 0 1 2 1", "usage: next move ID X Y"},
+        {"next up 1.5 1 2", "touch id is a whole number"},
+        {"next key home", "is not back or menu"},
+        {"next foreground soon", "is not a duration"},
+        {"next sideways", "usage: next"},
         {"wait", "usage: wait"},
         {"wait -1s", "is not a time"},
         {"wait soon", "is not a time"},
@@ -314,11 +331,21 @@ TEST(ShellOptionsParse, FormsAndRefusals) {
     ShellOptions demo;
     ASSERT_TRUE(ShellOptions::parse({"--demo"}, demo, error));
     EXPECT_TRUE(demo.demo);
+    ShellOptions monkey;
+    ASSERT_TRUE(ShellOptions::parse({"--headless", "--monkey", "20000", "--seed", "3"}, monkey, error)) << error;
+    EXPECT_EQ(monkey.monkeyEvents, 20000u);
+    ShellOptions record;
+    ASSERT_TRUE(ShellOptions::parse({"--record", "r.script", "--mute"}, record, error)) << error;
+    EXPECT_EQ(record.recordPath, "r.script");
 
     const std::vector<std::vector<std::string>> refused = {
         {"--headless"},                       // no script
         {"--script", "a.script"},             // a script without --headless
         {"--draw-captured-only"},             // the desktop draws every frame
+        {"--monkey", "10"},                   // random touches are headless
+        {"--headless", "--monkey", "0"},      {"--headless", "--monkey", "many"},
+        {"--headless", "--monkey", "5", "--script", "a.script"},  // one kind of run
+        {"--headless", "--script", "a.script", "--record", "r.script"},  // recording is the desktop's
         {"--size", "800"},                    {"--size", "0x600"},   {"--size", "800x-1"}, {"--size", "99999x2"},
         {"--seed", "-1"},                     {"--seed", "4294967296"}, {"--log"},        {"--fly"},
     };
@@ -344,6 +371,38 @@ TEST(TouchIdPool, TheSmallestFreeIdGoesToTheNextFinger) {
     EXPECT_EQ(pool.acquire(), 1);
     EXPECT_TRUE(pool.isHeld(3));
     EXPECT_FALSE(pool.isHeld(2));
+}
+
+// A recording is a script the runner reads: each report waits for the frame it came in (the replay has
+// run frame - 1 frames when it queues it), reports of one frame follow each other, and the end runs
+// to the last frame.
+TEST(ScriptRecorder, WritesFramesAsWaitsAndReportsAsNextLines) {
+    const std::string path = (std::filesystem::path(::testing::TempDir()) / "recorded.script").string();
+    {
+        ScriptRecorder recorder;
+        std::string error;
+        ASSERT_TRUE(recorder.open(path, 9, 800, 600, &error)) << error;
+        recorder.touches(3, "down", {{0, {412.5f, 300}}});
+        recorder.key(3, "back");
+        recorder.touches(10, "move", {{0, {420, 310}}, {1, {604.25f, 458}}});
+        recorder.touches(12, "up", {{0, {420, 310}}});
+        recorder.background(12);
+        recorder.foreground(20, 31.25);
+        recorder.finish(30);
+    }
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("--headless --script " + path + " --seed 9 --size 800x600"), std::string::npos);
+    const ParsedScript parsed = parseScript(text.str());
+    ASSERT_FALSE(parsed.error) << parsed.error->message;
+    std::vector<std::string> lines;
+    for (const ScriptCommand& c : parsed.commands) lines.push_back(c.source);
+    EXPECT_EQ(lines, (std::vector<std::string>{"wait 1 frames", "next down 0 412.5 300", "next key back",
+                                               "wait 7 frames", "next move 0 420 310 1 604.25 458", "wait 2 frames",
+                                               "next up 0 420 310", "next background", "wait 8 frames",
+                                               "next foreground 31.25s", "wait 11 frames", "quit"}));
+    std::filesystem::remove(path);
 }
 
 }  // namespace
