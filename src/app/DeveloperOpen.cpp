@@ -24,7 +24,7 @@ class DeveloperOpener : public eng::Node {
 public:
     static DeveloperOpener* create(const std::string& name) {
         auto* opener = eng::createAutoreleased<DeveloperOpener>();
-        opener->m_name = name;
+        if (opener) opener->m_name = name;
         return opener;
     }
     void onAnswered() {
@@ -61,6 +61,7 @@ bool showJsonLayout(eng::Scene* scene, const std::string& name, const std::strin
     YRModalDialog* dialog = YRModalDialog::create(layout);
     if (!dialog) return false;
     DeveloperOpener* opener = DeveloperOpener::create(name);
+    if (!opener) return false;
     scene->addChild(opener);
     dialog->setOnClickOutside<DeveloperOpener>(opener, &DeveloperOpener::onClickOutside);
     scene->addChild(dialog, kOpenZOrder);
@@ -83,6 +84,7 @@ bool openDeveloperRoute(const std::string& name) {
     if (name == "survey-age-green") survey = YRSurveyTypeAgeGreen;
     if (survey >= 0) {
         DeveloperOpener* opener = DeveloperOpener::create(name);
+        if (!opener) return false;
         scene->addChild(opener);
         // Through the entries, so an answered question calls back at once as in the game.
         if (survey == YRSurveyTypeGender)
@@ -112,6 +114,7 @@ bool openDeveloperRoute(const std::string& name) {
             YRForParent::forceNextTapCount(n);
         }
         DeveloperOpener* opener = DeveloperOpener::create(gate);
+        if (!opener) return false;
         YRForParent* shown = YRForParent::showWith(
             scene, kOpenZOrder,
             [opener = eng::RefPtr<DeveloperOpener>(opener)](int tag, const std::string& text) {
