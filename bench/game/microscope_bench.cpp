@@ -9,6 +9,7 @@
 #include <chrono>
 #include <vector>
 
+#include "bench/game/BenchView.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Clock.h"
 #include "engine/base/FileUtils.h"
@@ -26,18 +27,7 @@ namespace {
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 
-eng::EglGLView* view() {
-    static eng::EglGLView* instance = [] {
-        eng::EglGLView* v = eng::EglGLView::create(kWidth, kHeight);
-        if (v) {
-            v->retain();
-            v->setDesignResolutionSize(kWidth, kHeight, eng::ResolutionPolicy::FIXED_HEIGHT);
-        }
-        eng::AutoreleasePool::instance().drain();
-        return v;
-    }();
-    return instance;
-}
+eng::EglGLView* view() { return bench::benchView(); }
 
 void BM_MicroscopeFrame(benchmark::State& state) {
     eng::EglGLView* v = view();

@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
+#include "bench/game/BenchView.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Clock.h"
 #include "engine/base/FileUtils.h"
@@ -21,18 +22,7 @@ constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 constexpr int kBirds = 50;
 
-eng::EglGLView* view() {
-    static eng::EglGLView* instance = [] {
-        eng::EglGLView* v = eng::EglGLView::create(kWidth, kHeight);
-        if (v) {
-            v->retain();
-            v->setDesignResolutionSize(kWidth, kHeight, eng::ResolutionPolicy::FIXED_HEIGHT);
-        }
-        eng::AutoreleasePool::instance().drain();
-        return v;
-    }();
-    return instance;
-}
+eng::EglGLView* view() { return bench::benchView(); }
 
 void runBirds(benchmark::State& state, bool draw) {
     eng::EglGLView* v = view();
