@@ -6,25 +6,12 @@
 # and minimising leave it running, and it quits cleanly.
 #   desktop_xvfb_test.sh HOSPITAL_EXECUTABLE WORK_DIR
 set -uo pipefail
+# shellcheck source=xvfb_session.sh
+source "$(dirname "$0")/xvfb_session.sh"
 exe=$1
 work=$2/desktop-xvfb
-for tool in Xvfb xdotool; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIP: $tool is not installed (./run test installs xvfb, xauth and xdotool)"
-        exit 77
-    fi
-done
 rm -rf "$work"
 mkdir -p "$work"
-
-xvfb_pid=
-game_pid=
-cleanup() {
-    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-}
-trap cleanup EXIT
 
 fail() {
     echo "FAIL: $*"
@@ -33,22 +20,7 @@ fail() {
     exit 1
 }
 
-# wait_for SECONDS COMMAND...: polls every 0.1 s.
-wait_for() {
-    local tries=$(( $1 * 10 )); shift
-    while [ "$tries" -gt 0 ]; do
-        "$@" && return 0
-        sleep 0.1
-        tries=$((tries - 1))
-    done
-    return 1
-}
-
-# Xvfb picks a free display number itself and writes it to the descriptor.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-wait_for 20 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb
 echo "display $DISPLAY"
 
 # Under ASan the X11 GL driver and D-Bus leave allocations whose libraries are unloaded before the

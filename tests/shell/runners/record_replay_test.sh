@@ -5,47 +5,23 @@
 # xdotool is missing.
 #   record_replay_test.sh HOSPITAL_EXECUTABLE WORK_DIR
 set -uo pipefail
+# shellcheck source=xvfb_session.sh
+source "$(dirname "$0")/xvfb_session.sh"
 exe=$1
 work=$2/record-replay
-for tool in Xvfb xdotool; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIP: $tool is not installed (./run test installs xvfb, xauth and xdotool)"
-        exit 77
-    fi
-done
 rm -rf "$work"
 mkdir -p "$work/home"
 # A fresh install on both sides: the replay starts from fresh settings too.
 export HOME=$work/home XDG_DATA_HOME=$work/home/data
 
-xvfb_pid=
-game_pid=
-cleanup() {
-    [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-}
-trap cleanup EXIT
 fail() {
     echo "FAIL: $*"
     echo "--- game output (last lines) ---"
     tail -n 30 "$work/game.log" 2>/dev/null
     exit 1
 }
-wait_for() {
-    local tries=$(( $1 * 10 )); shift
-    while [ "$tries" -gt 0 ]; do
-        "$@" && return 0
-        sleep 0.1
-        tries=$((tries - 1))
-    done
-    return 1
-}
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-wait_for 20 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb
 # The desktop records on the wall clock. Under the sanitizers a frame can take many times its 1/60 s and
 # the recorded run's last frames (the quit) no longer line up with the replay's: the comparison is left to
 # the plain build, where it is exact; the sanitizer runs still cover the recorder's code through the
