@@ -436,9 +436,7 @@ void DesktopLoop::goForeground(const char* why) {
         const double away = static_cast<double>(wallMilliseconds() - m_backgroundWallMs) / 1000.0;
         const double stepped = static_cast<double>(m_frame - m_backgroundFrame) *
                                eng::Director::getInstance()->getAnimationInterval();
-        const double absence = away > stepped ? away - stepped : 0.0;
-        m_recordClock.advance(absence);
-        m_recorder.foreground(m_frame, absence);
+        m_recordClock.advance(m_recorder.foreground(m_frame, away - stepped));
     }
     m_app->enterForeground();
 }

@@ -1,6 +1,8 @@
 #include "shell/headless/ScriptRecorder.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 
 namespace hospital {
@@ -66,10 +68,13 @@ void ScriptRecorder::background(uint64_t frame) {
     line("next background");
 }
 
-void ScriptRecorder::foreground(uint64_t frame, double absenceSeconds) {
-    if (!m_file) return;
+double ScriptRecorder::foreground(uint64_t frame, double absenceSeconds) {
+    // Milliseconds divided by 1000 is the double the replay's parser reads back from the text.
+    const double written = std::round(std::max(absenceSeconds, 0.0) * 1000.0) / 1000.0;
+    if (!m_file) return written;
     at(frame);
-    line("next foreground " + number(absenceSeconds) + "s");
+    line("next foreground " + number(written) + "s");
+    return written;
 }
 
 void ScriptRecorder::finish(uint64_t lastFrame) {

@@ -42,7 +42,9 @@ public:
     void touches(uint64_t frame, const char* phase, const std::vector<std::pair<int, eng::Point>>& touches);
     void key(uint64_t frame, const char* name);  // "back" or "menu"
     void background(uint64_t frame);
-    void foreground(uint64_t frame, double absenceSeconds);
+    // The absence is written in whole milliseconds; the value written is returned, and that is what
+    // the recording's own clock must add, or the replay's times drift from the recorded ones.
+    double foreground(uint64_t frame, double absenceSeconds);
     // The last frame run: the replay runs as many, then quits. Closes the file.
     void finish(uint64_t lastFrame);
 

@@ -405,5 +405,34 @@ TEST(ScriptRecorder, WritesFramesAsWaitsAndReportsAsNextLines) {
     std::filesystem::remove(path);
 }
 
+// The recording's clock adds the absence the recorder returns; the replay adds what it parses from
+// the line. The two must be the same double, or every time after a background drifts.
+TEST(ScriptRecorder, ForegroundAbsenceReadsBackAsTheValueTheRecordingAdded) {
+    const std::string path = (std::filesystem::path(::testing::TempDir()) / "absence.script").string();
+    const double absences[] = {11.0 / 12.0, 1.0 - 1e-12, 0.2 / 3.0, 31.25, 1234.56789, -0.004};
+    std::vector<double> added;
+    {
+        ScriptRecorder recorder;
+        ASSERT_TRUE(recorder.open(path, 1, 800, 600));
+        uint64_t frame = 2;
+        for (double absence : absences) {
+            recorder.background(frame++);
+            added.push_back(recorder.foreground(frame++, absence));
+        }
+        recorder.finish(frame);
+    }
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    const ParsedScript parsed = parseScript(text.str());
+    ASSERT_FALSE(parsed.error) << parsed.error->message;
+    std::vector<double> read;
+    for (const ScriptCommand& c : parsed.commands)
+        if (c.kind == Kind::NextForeground) read.push_back(c.seconds);
+    EXPECT_EQ(read, added);
+    EXPECT_EQ(added, (std::vector<double>{0.917, 1.0, 0.067, 31.25, 1234.568, 0.0}));
+    std::filesystem::remove(path);
+}
+
 }  // namespace
 }  // namespace hospital
