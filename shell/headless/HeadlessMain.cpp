@@ -1,8 +1,6 @@
 #include "shell/headless/HeadlessMain.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "shell/headless/Harness.h"
 #include "shell/headless/Monkey.h"
@@ -57,18 +55,15 @@ int runMonkey(const ShellOptions& options, const std::string& defaultAssetRoot) 
 
 int runHeadless(const ShellOptions& options, const std::string& defaultAssetRoot) {
     if (options.monkeyEvents > 0) return runMonkey(options, defaultAssetRoot);
-    std::ifstream in(options.script, std::ios::binary);
-    if (!in) {
+    // A bad line stops the run before anything ran.
+    const ParsedScript parsed = parseScriptFile(options.script);
+    if (parsed.error && parsed.error->line == 0) {
         std::fprintf(stderr, "hospital: cannot read the script %s\n", options.script.c_str());
         return 2;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    // A bad line stops the run before anything ran.
-    const ParsedScript parsed = parseScript(text.str());
     if (parsed.error) {
-        std::fprintf(stderr, "%s:%d: bad line: %s\n", options.script.c_str(), parsed.error->line,
-                     parsed.error->message.c_str());
+        const std::string& file = parsed.error->file.empty() ? options.script : parsed.error->file;
+        std::fprintf(stderr, "%s:%d: bad line: %s\n", file.c_str(), parsed.error->line, parsed.error->message.c_str());
         return 2;
     }
 

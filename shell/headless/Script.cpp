@@ -3,6 +3,8 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 namespace hospital {
@@ -402,21 +404,53 @@ struct LineParser {
 
 }  // namespace
 
-ParsedScript parseScript(const std::string& text) {
-    ParsedScript result;
+namespace {
+
+// Includes deeper than this are a file that includes itself, directly or through others.
+constexpr int kMaxIncludeDepth = 8;
+
+bool readText(const std::filesystem::path& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream out;
+    out << in.rdbuf();
+    text = out.str();
+    return true;
+}
+
+// Parses `text` (the file `label`, "" for the script itself) into `result`, splicing included files in
+// place. False after setting result.error.
+bool parseInto(const std::string& text, const std::filesystem::path& folder, const std::string& label, int depth,
+               ParsedScript& result) {
     std::istringstream in(text);
     int number = 0;
+    auto fail = [&](const std::string& message) {
+        result.error = ScriptError{number, label, message};
+        return false;
+    };
     for (std::string raw; std::getline(in, raw);) {
         ++number;
         if (!raw.empty() && raw.back() == '\r') raw.pop_back();
         const std::string source = stripComment(raw);
         if (source.empty()) continue;
+        std::vector<std::string> w = words(source);
+        if (w[0] == "include") {
+            if (w.size() != 2) return fail("'" + source + "': include FILE takes one file name");
+            if (depth >= kMaxIncludeDepth)
+                return fail("'" + source + "': includes nest deeper than " + std::to_string(kMaxIncludeDepth) +
+                            " (a file that includes itself?)");
+            const std::filesystem::path path = folder / w[1];
+            std::string included;
+            if (!readText(path, included)) return fail("'" + source + "': cannot read " + path.string());
+            if (!parseInto(included, path.parent_path(), path.string(), depth + 1, result)) return false;
+            continue;
+        }
         ScriptCommand cmd;
         cmd.line = number;
+        cmd.file = label;
         cmd.source = source;
         // "expect no …" and "… since mark" wrap the expectation they modify; the parser sees it bare.
         std::string body = source;
-        std::vector<std::string> w = words(body);
         if (w.size() >= 3 && w[0] == "expect" && w[w.size() - 2] == "since" && w.back() == "mark") {
             cmd.sinceMark = true;
             body = trim(body.substr(0, body.rfind("since")));
@@ -429,14 +463,28 @@ ParsedScript parseScript(const std::string& text) {
         }
         std::string error;
         LineParser parser{cmd, w, error};
-        if (!parser.parse(body)) {
-            result.error = ScriptError{number, "'" + source + "': " + error};
-            result.commands.clear();
-            return result;
-        }
+        if (!parser.parse(body)) return fail("'" + source + "': " + error);
         result.commands.push_back(std::move(cmd));
     }
+    return true;
+}
+
+}  // namespace
+
+ParsedScript parseScript(const std::string& text, const std::string& folder) {
+    ParsedScript result;
+    if (!parseInto(text, folder, {}, 0, result)) result.commands.clear();
     return result;
+}
+
+ParsedScript parseScriptFile(const std::string& path) {
+    std::string text;
+    if (!readText(path, text)) {
+        ParsedScript result;
+        result.error = ScriptError{0, {}, "cannot read the script"};
+        return result;
+    }
+    return parseScript(text, std::filesystem::path(path).parent_path().string());
 }
 
 }  // namespace hospital

@@ -33,6 +33,9 @@
 //   mark                                               "since mark" after a log, sound or bridge
 //                                                      expectation looks only at entries after it
 //   screenshot FILE
+//   include FILE                                       the commands of FILE (relative to this file's
+//                                                      folder) in place: one game's moves, shared by its
+//                                                      own play and the whole-game walk
 //   quit
 // NODE is a name as "expect node" takes it (a path, a layout key or #tag); a word that is not a number.
 // A line whose first non-blank character is '#' is a comment, and so is the rest of a line from a
@@ -81,6 +84,7 @@ struct ScriptCommand {
 
     Kind kind = Kind::Quit;
     int line = 0;
+    std::string file;          // the included file it was written in; "" for the script itself
     std::string source;        // the command as written, without comment and outer blanks
     double seconds = 0;        // wait, wait until (the limit), drag, press, move, pinch, foreground
     int frames = -1;           // wait counted in frames (seconds unused then)
@@ -104,6 +108,7 @@ inline constexpr double kDefaultWaitUntilSeconds = 10.0;
 
 struct ScriptError {
     int line = 0;
+    std::string file;  // "" for the script itself
     std::string message;
 };
 
@@ -112,6 +117,9 @@ struct ParsedScript {
     std::optional<ScriptError> error;
 };
 
-ParsedScript parseScript(const std::string& text);
+// `include` lines name files relative to `folder` (the current folder when empty).
+ParsedScript parseScript(const std::string& text, const std::string& folder = {});
+// Reads and parses the script at `path`; a file that cannot be read is an error at line 0.
+ParsedScript parseScriptFile(const std::string& path);
 
 }  // namespace hospital

@@ -49,7 +49,8 @@ ScriptResult ScriptRunner::run(const std::vector<ScriptCommand>& commands) {
         ++result.commandsRun;
         if (!failure.empty()) {
             result.exitCode = runError ? 2 : 1;
-            result.message = m_name + ":" + std::to_string(command.line) + ": " + command.source + ": " + failure;
+            result.message = (command.file.empty() ? m_name : command.file) + ":" + std::to_string(command.line) +
+                             ": " + command.source + ": " + failure;
             return result;
         }
         if (stop) break;

@@ -166,6 +166,56 @@ TEST(ScriptParse, BadLinesSayWhereAndWhat) {
     }
 }
 
+// One game's moves live in a file of their own, included by its play and by the whole-game walk: the
+// commands land in place and say which file and line they came from; a fault in an included file is
+// reported there, and nothing runs.
+TEST(ScriptParse, IncludeSplicesAFilesCommandsInPlace) {
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "include-test";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "moves");
+    auto write = [&](const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; };
+    write("play.script", "wait 1s\ninclude moves/game.moves   # the game\nquit\n");
+    write("moves/game.moves", "# moves\ndown tool\ninclude more.moves\nup\n");
+    write("moves/more.moves", "move 1 2 0.5\n");
+    write("bad.script", "wait 1s\ninclude moves/broken.moves\n");
+    write("moves/broken.moves", "down tool\n\nmove sideways\n");
+    write("self.script", "include self.script\n");
+
+    const ParsedScript parsed = parseScriptFile((dir / "play.script").string());
+    ASSERT_FALSE(parsed.error) << parsed.error->message;
+    std::vector<std::string> got;
+    for (const ScriptCommand& c : parsed.commands)
+        got.push_back(std::filesystem::path(c.file).filename().string() + ":" + std::to_string(c.line) + " " + c.source);
+    EXPECT_EQ(got, (std::vector<std::string>{":1 wait 1s", "game.moves:2 down tool", "more.moves:1 move 1 2 0.5",
+                                             "game.moves:4 up", ":3 quit"}));
+
+    struct Case {
+        const char* script;
+        const char* file;  // where the error is reported ("" the script itself)
+        int line;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"bad.script", "broken.moves", 3, "usage: move"},
+        {"self.script", "self.script", 1, "nest deeper than 8"},
+    };
+    for (const Case& c : cases) {
+        const ParsedScript bad = parseScriptFile((dir / c.script).string());
+        ASSERT_TRUE(bad.error) << c.script;
+        EXPECT_EQ(std::filesystem::path(bad.error->file).filename().string(), c.file) << c.script;
+        EXPECT_EQ(bad.error->line, c.line) << c.script;
+        EXPECT_NE(bad.error->message.find(c.says), std::string::npos) << bad.error->message;
+        EXPECT_TRUE(bad.commands.empty()) << "nothing of a bad script runs";
+    }
+    const ParsedScript missing = parseScript("wait 1s\ninclude nowhere.moves\n", dir.string());
+    ASSERT_TRUE(missing.error);
+    EXPECT_EQ(missing.error->line, 2);
+    EXPECT_NE(missing.error->message.find("cannot read"), std::string::npos) << missing.error->message;
+    EXPECT_NE(parseScript("include\n").error->message.find("one file name"), std::string::npos);
+    EXPECT_EQ(parseScriptFile((dir / "absent.script").string()).error->line, 0);
+    std::filesystem::remove_all(dir);
+}
+
 // Commands that name what a child sees: nodes as targets, waiting for something to show, marks.
 TEST(ScriptParse, NodeTargetsWaitsUntilAndMarks) {
     using Check = ScriptCommand::NodeCheck;
