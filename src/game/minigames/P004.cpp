@@ -74,6 +74,12 @@ ZQLayer* P004::createToolLayer() {
     tray->setVisible(false);
     plate->setContentSize(tray->getContentSize());
     plate->addChild(tray);
+    // The pills sit in a blister card: without it they float in a column above the open glove.
+    if (ZQSprite* card = ZQSprite::create("disease/P004/card.png")) {
+        card->setAnchorPoint(eng::Point(0, 0));
+        card->setPosition(eng::Point(126, 26));
+        plate->addChild(card, -1);
+    }
     if (LayerExpand* red = creatToolLayer("disease/P004/001.png", PILL_COLOR_RED, eng::Point(140, 40))) plate->addChild(red);
     if (LayerExpand* blue = creatToolLayer("disease/P004/002.png", PILL_COLOR_BLUE, eng::Point(140, 90))) plate->addChild(blue);
     if (LayerExpand* yellow = creatToolLayer("disease/P004/003.png", PILL_COLOR_YELLOW, eng::Point(140, 140)))
