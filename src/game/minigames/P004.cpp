@@ -44,9 +44,15 @@ bool P004::initP004WithColor(PillColor color) {
 
     const std::string particles = "particles/" + name + ".plist";
     if (eng::ParticleSystem* glow = eng::ParticleSystem::create(particles)) {
+        // Behind the patient's body: the layout is laid out for a wider screen than its patient's
+        // place, so the window's centre would put the glow beside the patient.
         const eng::Size win = eng::Director::getInstance()->getWinSize();
-        glow->setPosition(eng::Point(win.width / 2, win.height / 2));
-        addChild(glow, getLayerPList() ? getLayerPList()->getZOrder() - 1 : -1);
+        eng::Point place(win.width / 2, win.height / 2);
+        ZQLayerPList* layout = getLayerPList();
+        if (eng::Node* body = layout ? layout->getSubNodeByKey("body") : nullptr)
+            place = layout->nodeToParentTransform().apply(body->getPosition());
+        glow->setPosition(place);
+        addChild(glow, layout ? layout->getZOrder() - 1 : -1);
         m_particles = glow;
     } else {
         eng::log(kLogTag, "%s: %s", "initP004", particles.c_str());
@@ -68,6 +74,12 @@ ZQLayer* P004::createToolLayer() {
     tray->setVisible(false);
     plate->setContentSize(tray->getContentSize());
     plate->addChild(tray);
+    // The pills sit in a blister card: without it they float in a column above the open glove.
+    if (ZQSprite* card = ZQSprite::create("disease/P004/card.png")) {
+        card->setAnchorPoint(eng::Point(0, 0));
+        card->setPosition(eng::Point(126, 26));
+        plate->addChild(card, -1);
+    }
     if (LayerExpand* red = creatToolLayer("disease/P004/001.png", PILL_COLOR_RED, eng::Point(140, 40))) plate->addChild(red);
     if (LayerExpand* blue = creatToolLayer("disease/P004/002.png", PILL_COLOR_BLUE, eng::Point(140, 90))) plate->addChild(blue);
     if (LayerExpand* yellow = creatToolLayer("disease/P004/003.png", PILL_COLOR_YELLOW, eng::Point(140, 140)))

@@ -35,6 +35,12 @@ ZQLayer* P005::createToolLayer() {
         plate->setContentSize(tray->getContentSize());
         plate->addChild(tray);
     }
+    // The pills sit in a blister card: without it the upper row floats above the open glove.
+    if (ZQSprite* card = ZQSprite::create("disease/P005/card.png")) {
+        card->setAnchorPoint(eng::Point(0, 0));
+        card->setPosition(eng::Point(18, 18));
+        plate->addChild(card, -1);
+    }
     static const eng::Point kPlaces[kPills] = {{30, 30}, {70, 30}, {110, 30}, {30, 100}, {70, 100}};
     for (const eng::Point& place : kPlaces)
         if (LayerExpand* pill = creatPillLayer(place)) plate->addChild(pill);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/ParticleSystem.h"
 #include "src/app/Middle.h"
 #include "src/game/disease/SpriteDisease.h"
 #include "src/game/minigames/MiniGameCatalogue.h"
@@ -254,6 +255,11 @@ TEST_F(P004Test, OfferingThePillsInTurnEndsForEveryModelAndColour) {
         ASSERT_TRUE(game);
         EXPECT_EQ(game->getPatientColor(), colours[model]);
         ASSERT_TRUE(game->getColorParticles());
+        // The glow stands behind the patient, not at the window's centre beside it.
+        eng::ParticleSystem* glow = game->getColorParticles();
+        ASSERT_TRUE(layout()->getSubNodeByKey("body"));
+        EXPECT_NEAR(game->convertToWorldSpace(glow->getPosition()).x,
+                    centre(layout()->getSubNodeByKey("body")).x, 1.0f);
         h().wait(1.3);
         for (PillColor offered : {PILL_COLOR_RED, PILL_COLOR_BLUE, PILL_COLOR_YELLOW}) {
             if (game->getFinishStarted()) break;
