@@ -85,6 +85,7 @@ bool DesktopLoop::start() {
         // A recording checks the files as the headless runner does, so their sound lines agree.
         auto recorder = std::make_unique<eng::RecordingAudioBackend>(recording());
         if (EventLog* log = m_eventLog.get()) recorder->setCallback([log](const std::string& line) { log->sound(line); });
+        recorder->setKeepLines(false);  // nobody reads them back; an evening's play would keep them all
         eng::AudioEngine::getInstance()->setBackend(std::move(recorder));
     }
 

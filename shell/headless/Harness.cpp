@@ -101,6 +101,7 @@ bool Harness::boot(std::unique_ptr<Application> app) {
 
     auto recorder = std::make_unique<eng::RecordingAudioBackend>(true);
     recorder->setCallback([this](const std::string& line) { m_log.sound(line); });
+    recorder->setKeepLines(false);  // the event log is the record
     eng::AudioEngine::getInstance()->setBackend(std::move(recorder));
 
     // The bridge's answers come from the desktop stand-in; nothing is shown or opened.
