@@ -11,6 +11,8 @@
 // against the last, with the goal: less than 5% apart.
 //
 //   roundtrip_bench [ROUND_TRIPS]     (default 1000; a run shorter than 200 compares its half with its end)
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +40,8 @@ struct Figures {
     long spriteFrames = 0;
     long skeletonData = 0;
     long residentKb = 0;
+    long heapInUseKb = 0;  // what the allocator has handed out and not had back
+    long heapHeldKb = 0;   // what it holds from the system for that, free pieces included
 };
 
 long residentKilobytes() {
@@ -58,12 +62,16 @@ Figures measure() {
     f.spriteFrames = static_cast<long>(eng::SpriteFrameCache::getInstance()->getSpriteFrameCount());
     f.skeletonData = static_cast<long>(ZQSkeletonDataCache::getInstance()->size());
     f.residentKb = residentKilobytes();
+    const struct mallinfo2 heap = mallinfo2();
+    f.heapInUseKb = static_cast<long>((heap.uordblks + heap.hblkhd) / 1024);
+    f.heapHeldKb = static_cast<long>((heap.arena + heap.hblkhd) / 1024);
     return f;
 }
 
 void print(int trip, const Figures& f) {
-    std::printf("round trip %5d: %7ld live objects, %4ld textures, %5ld sprite frames, %3ld skeleton data, %7ld kB resident\n",
-                trip, f.liveObjects, f.textures, f.spriteFrames, f.skeletonData, f.residentKb);
+    std::printf("round trip %5d: %7ld live objects, %4ld textures, %5ld sprite frames, %3ld skeleton data, %7ld kB resident"
+                " (heap %ld kB in use, %ld kB held)\n",
+                trip, f.liveObjects, f.textures, f.spriteFrames, f.skeletonData, f.residentKb, f.heapInUseKb, f.heapHeldKb);
     std::fflush(stdout);
 }
 
