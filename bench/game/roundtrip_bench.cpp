@@ -7,8 +7,9 @@
 // clinic player.
 //
 // Every 100 round trips it prints the live reference-counted objects, the textures, sprite frames and
-// skeleton data in their caches, and the resident memory; at the end, each figure at round trip 100
-// against the last, with the goal: less than 5% apart.
+// skeleton data in their caches, and the resident memory with the heap in use and held beside it (a leak
+// grows the heap in use; memory the allocator keeps grows only what it holds); at the end, each figure at
+// round trip 100 against the last, with the goal: less than 5% apart.
 //
 //   roundtrip_bench [ROUND_TRIPS]     (default 1000; a run shorter than 200 compares its half with its end)
 #include <malloc.h>
