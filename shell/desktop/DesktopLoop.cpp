@@ -90,7 +90,9 @@ bool DesktopLoop::start() {
     }
 
     // The bridge's answers: links in the browser, message boxes from SDL, the rest in the log.
-    m_shell = std::make_unique<DesktopShell>();
+    DesktopShell::Options shellOptions;
+    shellOptions.keepRequests = false;  // nobody reads them back; an evening's play would keep them all
+    m_shell = std::make_unique<DesktopShell>(shellOptions);
     m_shell->setRecorder([](const DesktopShell::Request& r) { EventLog::bridgeAction(r.action, r.text); });
     m_shell->install();
 

@@ -108,6 +108,7 @@ bool Harness::boot(std::unique_ptr<Application> app) {
     DesktopShell::Options shellOptions;
     shellOptions.noWindows = true;
     shellOptions.picturesFolder = m_runFolder + "/pictures";  // never the user's own pictures
+    shellOptions.keepRequests = false;                          // the event log records them
     m_shell = std::make_unique<DesktopShell>(shellOptions);
     m_shell->setRecorder([](const DesktopShell::Request& r) { EventLog::bridgeAction(r.action, r.text); });
     m_shell->install();
