@@ -25,6 +25,12 @@ void RecordingAudioBackend::setCallback(LineCallback callback) {
     m_callback = std::move(callback);
 }
 
+void RecordingAudioBackend::setKeepLines(bool keep) {
+    std::lock_guard<std::mutex> lock(m_linesMutex);
+    m_keepLines = keep;
+    if (!keep) std::vector<std::string>().swap(m_lines);
+}
+
 void RecordingAudioBackend::record(const char* fmt, ...) {
     va_list args;
     va_start(args, fmt);
@@ -42,7 +48,7 @@ void RecordingAudioBackend::record(const char* fmt, ...) {
     LineCallback callback;
     {
         std::lock_guard<std::mutex> lock(m_linesMutex);
-        m_lines.push_back(line);
+        if (m_keepLines) m_lines.push_back(line);
         callback = m_callback;
     }
     // Outside the lock, so the callback may read lines().

@@ -1,7 +1,7 @@
 #pragma once
 // A back end that plays nothing and writes one line per call, for tests and the headless runner:
 //   "playEffect sound/button.mp3 loop=0 -> 3", "stopEffect 3", "setEffectsVolume 0.5".
-// Lines are kept in order and also handed to an optional callback. The callback runs inside the audio
+// Lines are kept in order (unless turned off) and also handed to an optional callback. The callback runs inside the audio
 // engine's lock, so it must not call the audio engine.
 //
 // It keeps enough state to answer isMusicPlaying and isEffectPlaying; an effect counts as playing
@@ -29,6 +29,9 @@ public:
     std::vector<std::string> lines() const;
     void clear();
     void setCallback(LineCallback callback);
+    // Off: lines only go to the callback and none are kept. A runner whose callback is its own record
+    // turns it off, or a long session would hold every sound line it ever made a second time.
+    void setKeepLines(bool keep);
 
     bool open() override { return true; }
     void close() override;
@@ -61,6 +64,7 @@ private:
     mutable std::mutex m_linesMutex;
     std::vector<std::string> m_lines;
     LineCallback m_callback;
+    bool m_keepLines = true;
     uint32_t m_lastId = 0;
     std::map<uint32_t, std::string> m_liveIds;  // id → path
     bool m_musicStarted = false;

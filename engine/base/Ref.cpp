@@ -7,7 +7,7 @@
 
 namespace eng {
 
-Ref::~Ref() = default;
+Ref::~Ref() { s_liveCount.fetch_sub(1, std::memory_order_relaxed); }
 
 void Ref::release() {
     const uint32_t before = m_refCount.fetch_sub(1, std::memory_order_acq_rel);

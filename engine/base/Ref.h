@@ -24,12 +24,15 @@ public:
     Ref* autorelease();
     // The readable count: "held only by the cache" means exactly one reference.
     uint32_t getReferenceCount() const { return m_refCount.load(std::memory_order_acquire); }
+    // Objects made and not yet deleted, process-wide: what a leak check compares before and after.
+    static int64_t getLiveCount() { return s_liveCount.load(std::memory_order_relaxed); }
 
 protected:
-    Ref() = default;
+    Ref() { s_liveCount.fetch_add(1, std::memory_order_relaxed); }
 
 private:
     std::atomic<uint32_t> m_refCount{1};
+    static inline std::atomic<int64_t> s_liveCount{0};
 };
 
 // Allocates T, runs its init(args...) and hands it to the autorelease pool; null when init fails.

@@ -85,11 +85,14 @@ bool DesktopLoop::start() {
         // A recording checks the files as the headless runner does, so their sound lines agree.
         auto recorder = std::make_unique<eng::RecordingAudioBackend>(recording());
         if (EventLog* log = m_eventLog.get()) recorder->setCallback([log](const std::string& line) { log->sound(line); });
+        recorder->setKeepLines(false);  // nobody reads them back; an evening's play would keep them all
         eng::AudioEngine::getInstance()->setBackend(std::move(recorder));
     }
 
     // The bridge's answers: links in the browser, message boxes from SDL, the rest in the log.
-    m_shell = std::make_unique<DesktopShell>();
+    DesktopShell::Options shellOptions;
+    shellOptions.keepRequests = false;  // nobody reads them back; an evening's play would keep them all
+    m_shell = std::make_unique<DesktopShell>(shellOptions);
     m_shell->setRecorder([](const DesktopShell::Request& r) { EventLog::bridgeAction(r.action, r.text); });
     m_shell->install();
 

@@ -101,12 +101,14 @@ bool Harness::boot(std::unique_ptr<Application> app) {
 
     auto recorder = std::make_unique<eng::RecordingAudioBackend>(true);
     recorder->setCallback([this](const std::string& line) { m_log.sound(line); });
+    recorder->setKeepLines(false);  // the event log is the record
     eng::AudioEngine::getInstance()->setBackend(std::move(recorder));
 
     // The bridge's answers come from the desktop stand-in; nothing is shown or opened.
     DesktopShell::Options shellOptions;
     shellOptions.noWindows = true;
     shellOptions.picturesFolder = m_runFolder + "/pictures";  // never the user's own pictures
+    shellOptions.keepRequests = false;                          // the event log records them
     m_shell = std::make_unique<DesktopShell>(shellOptions);
     m_shell->setRecorder([](const DesktopShell::Request& r) { EventLog::bridgeAction(r.action, r.text); });
     m_shell->install();

@@ -160,7 +160,7 @@ void DesktopShell::record(Shape shape, int action, int tag, const std::string& t
     Request request{shape, action, tag, text, answer};
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_requests.push_back(request);
+        if (m_options.keepRequests) m_requests.push_back(request);
         recorder = m_recorder;
     }
     eng::log(kTag, "%s %d tag=%d \"%s\"%s%s", shapeName(shape), action, tag, text.c_str(),

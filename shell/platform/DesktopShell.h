@@ -54,6 +54,9 @@ public:
         std::string settingsPath;
         // Where album folders are made; "" = the user's pictures folder.
         std::string picturesFolder;
+        // Off: requests only go to the recorder and requests() stays empty, so a long session whose
+        // recorder is its log does not keep every ad and analytics request it ever made.
+        bool keepRequests = true;
     };
 
     DesktopShell();

@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
+#include "engine/base/Memory.h"
 #include "engine/platform/GLView.h"
 #include "engine/scene/Director.h"
 #include "skeleton/SkeletonTextureLoader.h"
@@ -18,6 +19,7 @@ GameApplication::~GameApplication() { eng::AudioEngine::end(); }
 int64_t GameApplication::now() const { return m_absenceClock ? m_absenceClock() : ZQUtils::millisecond(); }
 
 bool GameApplication::applicationDidFinishLaunching() {
+    eng::keepLargeBuffersOutOfHeap();  // a long session's resident memory stays where the first scenes put it
     // Every launch starts from the initial game state, also a second one in the same process.
     resetGameState();
     Common::reset();

@@ -91,6 +91,19 @@ TEST_F(AudioEngineTest, RecordsEveryCallWithTheIdsItReturned) {
     EXPECT_EQ(seen, expected);
 }
 
+// A runner whose callback is its record keeps nothing itself, however long it plays.
+TEST_F(AudioEngineTest, WithoutKeptLinesOnlyTheCallbackSeesThem) {
+    RecordingAudioBackend* rec = useRecording(false);
+    size_t seen = 0;
+    rec->setCallback([&seen](const std::string&) { ++seen; });
+    AudioEngine* audio = AudioEngine::getInstance();
+    audio->playEffect("sound/button.mp3");
+    rec->setKeepLines(false);
+    for (int i = 0; i < 1000; ++i) audio->playEffect("sound/button.mp3");
+    EXPECT_TRUE(rec->lines().empty());
+    EXPECT_EQ(seen, 1001u);
+}
+
 TEST_F(AudioEngineTest, MissingFilesStartNothing) {
     fixtures::AssetFolder assets;
     assets.write("sound/button.wav", fixtures::makeWav(0.05));

@@ -98,6 +98,18 @@ TEST_F(DesktopShellTest, EveryRequestIsRecordedAndHandedToTheRecorder) {
     EXPECT_TRUE(s.requests().empty());
 }
 
+// A runner whose recorder is its log keeps nothing itself, however long it plays.
+TEST_F(DesktopShellTest, WithoutKeptRequestsOnlyTheRecorderSeesThem) {
+    DesktopShell::Options options = headless();
+    options.keepRequests = false;
+    DesktopShell& s = shell(options);
+    size_t seen = 0;
+    s.setRecorder([&](const DesktopShell::Request&) { ++seen; });
+    for (int i = 0; i < 100; ++i) ZQUtils::umengEvent("gender", "girl", nullptr);
+    EXPECT_EQ(seen, 100u);
+    EXPECT_TRUE(s.requests().empty());
+}
+
 TEST_F(DesktopShellTest, MessageBoxesInNoWindowsModeTakeTheScriptedThenTheDefaultAnswer) {
     DesktopShell::Options o = headless();
     o.defaultAnswer = 0;
