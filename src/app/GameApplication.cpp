@@ -17,6 +17,8 @@ GameApplication::~GameApplication() { eng::AudioEngine::end(); }
 
 int64_t GameApplication::now() const { return m_absenceClock ? m_absenceClock() : ZQUtils::millisecond(); }
 
+void GameApplication::prepareLaunch() { Welcome::decodePicturesAhead(); }
+
 bool GameApplication::applicationDidFinishLaunching() {
     // Every launch starts from the initial game state, also a second one in the same process.
     resetGameState();
