@@ -120,13 +120,16 @@ void GLProgramCache::reloadDefaultPrograms() {
 GLProgram* GLProgramCache::programForKey(std::string_view key) {
     auto it = m_programs.find(key);
     if (it == m_programs.end()) {
-        // Standard programs are built on first use, once a context exists.
+        // Standard programs are built on first use, once a context exists, and only the one asked for:
+        // each costs a compile and a link, and the first frames use few of them.
         for (const Standard& s : kStandardPrograms) {
-            if (key == s.key) {
-                loadDefaultPrograms();
-                it = m_programs.find(key);
-                break;
-            }
+            if (key != s.key) continue;
+            if (GLProgram* program = GLProgram::createWithSources(s.vert(), s.frag))
+                m_programs[s.key] = program;
+            else
+                log("GLProgramCache", "standard program %s failed to build", s.key);
+            it = m_programs.find(key);
+            break;
         }
         if (it == m_programs.end()) return nullptr;
     }

@@ -26,7 +26,7 @@ public:
     static GLProgramCache* getInstance();
     static void destroyInstance();
 
-    // Builds the standard programs when missing (called by the renderer on first use).
+    // Builds every standard program that is missing (programForKey builds just the one asked for).
     void loadDefaultPrograms();
     // After the GL context was recreated: rebuilds every program from its sources (the objects stay).
     void reloadDefaultPrograms();

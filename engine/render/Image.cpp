@@ -54,13 +54,23 @@ bool Image::initWithImageFile(const std::string& path) {
     return true;
 }
 
-bool Image::initWithImageData(const uint8_t* data, size_t length) {
+bool Image::initWithImageFileQuietly(const std::string& path) {
+    // A full path read directly: the file utilities would log what cannot be read.
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return !in.bad() && decode(bytes.data(), bytes.size(), false);
+}
+
+bool Image::initWithImageData(const uint8_t* data, size_t length) { return decode(data, length, true); }
+
+bool Image::decode(const uint8_t* data, size_t length, bool logFailure) {
     if (!data || length == 0 || length > static_cast<size_t>(INT32_MAX)) return false;
     int width = 0, height = 0, channels = 0;
     // stb's decoder state is per call, so loader threads may decode at the same time.
     stbi_uc* pixels = stbi_load_from_memory(data, static_cast<int>(length), &width, &height, &channels, 4);
     if (!pixels) {
-        log(kTag, "decode failed: %s", stbi_failure_reason());
+        if (logFailure) log(kTag, "decode failed: %s", stbi_failure_reason());
         return false;
     }
     m_width = width;

@@ -28,6 +28,8 @@ public:
 
     bool init() { return true; }
     bool initWithImageFile(const std::string& path);
+    // The same decode without log lines, for a read ahead whose failures the real load reports.
+    bool initWithImageFileQuietly(const std::string& path);
     // Decodes an encoded PNG or JPEG held in memory.
     bool initWithImageData(const uint8_t* data, size_t length);
     bool initWithRawData(const uint8_t* rgba, int width, int height, bool premultiplied = false);
@@ -63,6 +65,8 @@ public:
     static Format formatForPath(const std::string& path);
 
 private:
+    bool decode(const uint8_t* data, size_t length, bool logFailure);
+
     int m_width = 0;
     int m_height = 0;
     bool m_hasAlpha = false;

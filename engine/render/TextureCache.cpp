@@ -1,5 +1,8 @@
 #include "engine/render/TextureCache.h"
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "engine/base/FileUtils.h"
@@ -10,6 +13,10 @@ namespace eng {
 
 namespace {
 constexpr const char* kTag = "TextureCache";
+// Threads a prefetch decodes on, the game thread among them (the machine is shared with the GL driver's
+// own threads).
+constexpr size_t kPrefetchThreads = 8;
+constexpr size_t kPrefetchBatch = 16;
 
 TextureCache*& instancePointer() {
     static TextureCache* instance = nullptr;
@@ -53,6 +60,16 @@ Texture2D* TextureCache::addImage(const std::string& path) {
         return nullptr;
     }
     if (Texture2D* cached = textureForKey(fullPath)) return cached;
+    RefPtr<Image> ahead;
+    if (takeDecodedAhead(fullPath, &ahead) && ahead) {
+        if (Texture2D* texture = Texture2D::createWithImage(ahead.get())) {
+            Entry entry;
+            entry.texture = texture;
+            entry.fromFile = true;
+            insert(fullPath, std::move(entry));
+            return texture;
+        }
+    }
     Image* image = Image::createWithImageFile(fullPath);
     Texture2D* texture = image ? Texture2D::createWithImage(image) : nullptr;
     if (!texture) {
@@ -64,6 +81,135 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     entry.fromFile = true;
     insert(fullPath, std::move(entry));
     return texture;
+}
+
+void TextureCache::prefetchImages(const std::vector<std::string>& paths) {
+    std::vector<std::string> wanted;
+    for (const std::string& path : paths) {
+        const std::string fullPath = resolvePath(path);
+        if (fullPath.empty() || textureForKey(fullPath) || isDecodingAhead(fullPath)) continue;
+        if (std::find(wanted.begin(), wanted.end(), fullPath) != wanted.end()) continue;
+        wanted.push_back(fullPath);
+    }
+    if (wanted.size() < 2) return;  // one picture gains nothing from a thread
+
+    // Decoding only on the helpers, as on the loader thread: the images are not autoreleased off the
+    // game thread. Premultiplying there too spares the upload its copy (the same pixels either way).
+    // The game thread uploads each picture, in order, as soon as it is decoded. A batch at a time
+    // bounds the decoded pixels held at once.
+    for (size_t first = 0; first < wanted.size(); first += kPrefetchBatch) {
+        const size_t count = std::min(kPrefetchBatch, wanted.size() - first);
+        std::vector<RefPtr<Image>> images(count);
+        std::vector<char> decoded(count, 0);
+        std::mutex mutex;
+        std::condition_variable finished;
+        std::atomic<size_t> next{0};
+        auto work = [&] {
+            for (size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
+                RefPtr<Image> owned;
+                auto* image = new Image();
+                if (image->initWithImageFileQuietly(wanted[first + i])) {
+                    if (image->hasAlpha() && !image->isPremultipliedAlpha()) image->premultiplyAlpha();
+                    owned = RefPtr<Image>::adopt(image);
+                } else {
+                    delete image;
+                }
+                std::lock_guard<std::mutex> lock(mutex);
+                images[i] = std::move(owned);
+                decoded[i] = 1;
+                finished.notify_all();
+            }
+        };
+        std::vector<std::thread> helpers;
+        helpers.reserve(std::min(count, kPrefetchThreads));
+        for (size_t i = 0; i < std::min(count, kPrefetchThreads); ++i) helpers.emplace_back(work);
+
+        for (size_t i = 0; i < count; ++i) {
+            RefPtr<Image> image;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                finished.wait(lock, [&] { return decoded[i] != 0; });
+                image = std::move(images[i]);
+            }
+            const std::string& key = wanted[first + i];
+            if (!image || textureForKey(key)) continue;
+            Texture2D* texture = Texture2D::createWithImage(image.get());
+            if (!texture) continue;
+            Entry entry;
+            entry.texture = texture;
+            entry.fromFile = true;
+            insert(key, std::move(entry));
+        }
+        for (std::thread& helper : helpers) helper.join();
+    }
+}
+
+void TextureCache::decodeAhead(const std::vector<std::string>& paths) {
+    auto queue = std::make_shared<std::vector<std::pair<std::string, std::shared_ptr<AheadPicture>>>>();
+    {
+        std::lock_guard<std::mutex> lock(m_aheadMutex);
+        for (const std::string& path : paths) {
+            const std::string fullPath = resolvePath(path);
+            if (fullPath.empty() || m_ahead.count(fullPath) || textureForKey(fullPath)) continue;
+            auto picture = std::make_shared<AheadPicture>();
+            m_ahead[fullPath] = picture;
+            queue->emplace_back(fullPath, picture);
+        }
+    }
+    if (queue->empty()) return;
+    auto next = std::make_shared<std::atomic<size_t>>(0);
+    auto work = [this, queue, next] {
+        for (size_t i = next->fetch_add(1); i < queue->size(); i = next->fetch_add(1)) {
+            RefPtr<Image> owned;
+            auto* image = new Image();
+            if (image->initWithImageFileQuietly((*queue)[i].first)) {
+                if (image->hasAlpha() && !image->isPremultipliedAlpha()) image->premultiplyAlpha();
+                owned = RefPtr<Image>::adopt(image);
+            } else {
+                delete image;
+            }
+            std::lock_guard<std::mutex> lock(m_aheadMutex);
+            (*queue)[i].second->image = std::move(owned);
+            (*queue)[i].second->done = true;
+            m_aheadDecoded.notify_all();
+        }
+    };
+    std::lock_guard<std::mutex> lock(m_aheadMutex);
+    for (size_t i = 0; i < std::min(queue->size(), kPrefetchThreads); ++i) m_aheadThreads.emplace_back(work);
+}
+
+bool TextureCache::isDecodingAhead(const std::string& fullPath) const {
+    std::lock_guard<std::mutex> lock(m_aheadMutex);
+    return m_ahead.count(fullPath) != 0;
+}
+
+bool TextureCache::takeDecodedAhead(const std::string& fullPath, RefPtr<Image>* image) {
+    std::vector<std::thread> finished;
+    {
+        std::unique_lock<std::mutex> lock(m_aheadMutex);
+        auto it = m_ahead.find(fullPath);
+        if (it == m_ahead.end()) return false;
+        const std::shared_ptr<AheadPicture> picture = it->second;
+        m_aheadDecoded.wait(lock, [&] { return picture->done; });
+        *image = std::move(picture->image);
+        m_ahead.erase(it);
+        if (m_ahead.empty()) finished.swap(m_aheadThreads);
+    }
+    // Every picture taken: the helpers have nothing left to do.
+    for (std::thread& helper : finished) helper.join();
+    return true;
+}
+
+void TextureCache::dropDecodedAhead() {
+    std::vector<std::thread> helpers;
+    {
+        std::lock_guard<std::mutex> lock(m_aheadMutex);
+        helpers.swap(m_aheadThreads);
+    }
+    for (std::thread& helper : helpers) helper.join();
+    std::map<std::string, std::shared_ptr<AheadPicture>> dropped;
+    std::lock_guard<std::mutex> lock(m_aheadMutex);
+    dropped.swap(m_ahead);
 }
 
 void TextureCache::addImageAsync(const std::string& path, AsyncCallback callback) {
@@ -282,6 +428,7 @@ void TextureCache::removeTextureForKey(const std::string& key) {
 }
 
 void TextureCache::removeUnusedTextures() {
+    dropDecodedAhead();
     std::vector<Entry> dropped;
     {
         std::lock_guard<std::mutex> lock(m_mapMutex);
@@ -297,6 +444,7 @@ void TextureCache::removeUnusedTextures() {
 }
 
 void TextureCache::removeAllTextures() {
+    dropDecodedAhead();
     std::map<std::string, Entry> dropped;
     {
         std::lock_guard<std::mutex> lock(m_mapMutex);

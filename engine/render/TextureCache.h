@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/base/Ref.h"
 #include "engine/render/Image.h"
@@ -41,6 +42,16 @@ public:
     // Synchronous load; null (and a log line) for a missing or undecodable file.
     Texture2D* addImage(const std::string& path);
     void addImageAsync(const std::string& path, AsyncCallback callback);
+    // Decodes the named pictures not cached yet on several threads at once, then makes their textures
+    // here in the order given, so the synchronous loads that follow find them cached: a layout's
+    // pictures cost one decode's time, not the sum. Missing or undecodable pictures are left alone (the
+    // load that asks for them reports them, as ever).
+    void prefetchImages(const std::vector<std::string>& paths);
+    // Starts decoding the named pictures on helper threads and returns at once; it needs no GL context,
+    // so a launch can run it while the driver starts. The loads that later ask for one of them take its
+    // pixels (waiting for it if need be). Missing or undecodable pictures are left to those loads to
+    // report. What no load took is dropped by removeUnusedTextures and removeAllTextures.
+    void decodeAhead(const std::vector<std::string>& paths);
     // A texture from an in-memory image under key; the image is kept for reloadAllTextures. An existing
     // texture under the key is returned as it is.
     Texture2D* addUIImage(Image* image, const std::string& key);
@@ -91,6 +102,10 @@ private:
     static void postDelivery();
     void requestDelivery();  // any thread
     void insert(const std::string& key, Entry entry);
+    // A picture given to decodeAhead, once decoded (null when it did not decode); false when none.
+    bool takeDecodedAhead(const std::string& fullPath, RefPtr<Image>* image);
+    bool isDecodingAhead(const std::string& fullPath) const;
+    void dropDecodedAhead();
 
     mutable std::mutex m_mapMutex;
     std::map<std::string, Entry> m_textures;
@@ -102,6 +117,15 @@ private:
     bool m_stopLoader = false;
     std::atomic<bool> m_deliveryPosted{false};
     std::thread m_loader;
+
+    struct AheadPicture {
+        RefPtr<Image> image;
+        bool done = false;
+    };
+    mutable std::mutex m_aheadMutex;
+    std::condition_variable m_aheadDecoded;
+    std::map<std::string, std::shared_ptr<AheadPicture>> m_ahead;
+    std::vector<std::thread> m_aheadThreads;
 };
 
 }  // namespace eng

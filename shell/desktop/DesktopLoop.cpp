@@ -96,6 +96,7 @@ bool DesktopLoop::start() {
     m_shell->setRecorder([](const DesktopShell::Request& r) { EventLog::bridgeAction(r.action, r.text); });
     m_shell->install();
 
+    if (!m_options.demo) prepareApplicationLaunch();
     m_view = eng::SdlGLView::create(kTitle, m_options.width, m_options.height);
     if (!m_view) {
         std::fprintf(stderr, "hospital: cannot open a %d x %d window with OpenGL ES 2\n", m_options.width,

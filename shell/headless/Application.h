@@ -68,6 +68,9 @@ void shutDownRun(std::unique_ptr<Application>& app, DesktopShell* shell, eng::GL
 
 // The application the shells run: the game.
 std::unique_ptr<Application> createApplication();
+// What the game's launch can start before the view exists (it needs no GL context), so it runs while
+// the driver starts: both shells call it just before they make the view, unless they run the demo.
+void prepareApplicationLaunch();
 // The engine's demo scene instead (the runners' own tests, `hospital --demo`).
 std::unique_ptr<Application> createDemoApplication();
 

@@ -113,6 +113,7 @@ bool Harness::boot(std::unique_ptr<Application> app) {
     m_shell->setRecorder([](const DesktopShell::Request& r) { EventLog::bridgeAction(r.action, r.text); });
     m_shell->install();
 
+    if (!app) prepareApplicationLaunch();
     m_view = eng::EglGLView::create(m_options.width, m_options.height);
     if (!m_view) {
         m_bootError = BootError::NoView;

@@ -5,8 +5,9 @@
 // boot() installs a virtual clock, seeds the random numbers, points the settings, the writable and
 // temporary folders and the photo album at a private run folder (so every run starts as a fresh
 // install and never writes into the user's pictures), captures the log, records sounds instead of
-// playing them, opens a headless EGL view of the given pixel size and launches the application, then
-// runs its first frame. Each step() advances the clock by one frame interval (1/60 s) and runs one
+// playing them, lets the game start what needs no GL (prepareApplicationLaunch, when the game is run),
+// opens a headless EGL view of the given pixel size and launches the application, then runs its first
+// frame. Each step() advances the clock by one frame interval (1/60 s) and runs one
 // frame of the director. Touches and keys are queued and delivered in the input step of the next
 // frame, as the desktop shell delivers them; tap, drag, pinch and the keys run the frames they need
 // before they return.

@@ -18,6 +18,8 @@ GameApplication::~GameApplication() { eng::AudioEngine::end(); }
 
 int64_t GameApplication::now() const { return m_absenceClock ? m_absenceClock() : ZQUtils::millisecond(); }
 
+void GameApplication::prepareLaunch() { Welcome::decodePicturesAhead(); }
+
 bool GameApplication::applicationDidFinishLaunching() {
     eng::keepLargeBuffersOutOfHeap();  // a long session's resident memory stays where the first scenes put it
     // Every launch starts from the initial game state, also a second one in the same process.

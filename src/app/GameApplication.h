@@ -15,6 +15,10 @@ public:
     // An absence at least this long brings an interstitial and a session refresh on return.
     static constexpr int64_t kSessionResumeMs = 30000;
 
+    // Before the view exists: starts decoding the pictures the first lobby opens with, so that work
+    // overlaps the GL driver's start. Needs the asset root set; harmless when nothing follows.
+    static void prepareLaunch();
+
     GameApplication() = default;
     // Shuts the audio engine down.
     ~GameApplication();

@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "engine/action/Actions.h"
+#include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/base/PropertyList.h"
 #include "engine/input/Touch.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
@@ -14,6 +16,7 @@
 #include "src/game/common/SpritePatient.h"
 #include "src/game/lobby/LayerMoving.h"
 #include "src/toolkit/base/ZQTouchEvent.h"
+#include "src/toolkit/layout/ZQPListDocument.h"
 #include "src/toolkit/layout/ZQSpritePList.h"
 #include "src/toolkit/skeleton/ZQSkeletonAnimation.h"
 #include "src/toolkit/utils/ZQSettings.h"
@@ -61,6 +64,25 @@ eng::Scene* Welcome::scene() {
     if (!scene || !layer) return nullptr;
     scene->addChild(layer);
     return scene;
+}
+
+void Welcome::decodePicturesAhead() {
+    std::vector<std::string> pictures;
+    eng::FileUtils& files = eng::FileUtils::instance();
+    if (files.isFileExist(kBuildingFile)) {
+        const std::optional<std::string> text = files.getStringFromFile(kBuildingFile);
+        std::string error;
+        const std::optional<eng::Value> value = text ? eng::PropertyList::readString(*text, &error) : std::nullopt;
+        const std::optional<ZQPListDocument> document =
+            value && value->isDictionary() ? ZQPListDocument::fromDictionary(value->asValueMap(), kBuildingFile, &error)
+                                           : std::nullopt;
+        if (document) {
+            for (const ZQPListChild& child : document->children)
+                if (!child.attributes.filename.empty()) pictures.push_back(child.attributes.filename);
+        }
+    }
+    pictures.push_back(Curtain::kPicture);
+    eng::TextureCache::getInstance()->decodeAhead(pictures);
 }
 
 Welcome* Welcome::create() { return eng::createAutoreleased<Welcome>(); }

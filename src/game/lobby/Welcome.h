@@ -67,6 +67,9 @@ public:
     static constexpr int kBirdStarted = 4;
 
     static eng::Scene* scene();
+    // Starts decoding the building's and the curtain's pictures off the game thread
+    // (TextureCache::decodeAhead), quietly: the lobby's own load reports what is missing or broken.
+    static void decodePicturesAhead();
     static Welcome* create();
     bool init() override;
     void onEnterTransitionDidFinish() override;

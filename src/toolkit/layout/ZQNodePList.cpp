@@ -1,6 +1,7 @@
 #include "src/toolkit/layout/ZQNodePList.h"
 
 #include "engine/base/Log.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Menu.h"
 #include "engine/scene/MenuItem.h"
 #include "engine/scene/Node.h"
@@ -203,6 +204,14 @@ bool ZQNodePList::loadSpriteFromDict(ZQSprite* sprite, const ZQPListAttributes& 
 bool ZQNodePList::loadSpritesFromDict(const ZQPListDocument& document, bool lazy) {
     if (document.children.empty()) return true;
     m_subKeys.assign(document.children.size(), std::string());
+    if (!lazy) {
+        // The pictures are decoded side by side first; the loads below then find them cached.
+        std::vector<std::string> pictures;
+        pictures.reserve(document.children.size());
+        for (const ZQPListChild& child : document.children)
+            if (!child.attributes.filename.empty()) pictures.push_back(child.attributes.filename);
+        eng::TextureCache::getInstance()->prefetchImages(pictures);
+    }
     eng::Node* container = getNodeInstance();
     for (const ZQPListChild& child : document.children) {
         ZQSprite* sprite = ZQSprite::spriteWithoutLoad("");

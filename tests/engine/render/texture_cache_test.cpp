@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
+#include <vector>
 
 #include "RenderTestSupport.h"
+#include "engine/base/Log.h"
 #include "engine/base/TaskQueue.h"
 #include "engine/render/GLStateCache.h"
 #include "engine/scene/Sprite.h"
@@ -150,6 +153,59 @@ TEST_F(TextureCacheTest, ReloadAfterContextLossKeepsObjectsAndPixels) {
     Image* frame = drawFrame(scene);
     EXPECT_TRUE(rgbNear(pixelAt(frame, 16, 24), kRed));
     EXPECT_TRUE(rgbNear(pixelAt(frame, 48, 24), kGreen));
+}
+
+// Reading ahead (side by side, or while the view starts) must leave the cache as the plain loads would:
+// the same pixels, nothing said about broken files until a load asks for them, nothing kept that no
+// load took.
+TEST_F(TextureCacheTest, PrefetchAndDecodeAheadGiveThePlainLoadsPixelsQuietly) {
+    ASSERT_TRUE(writeSolidPicture(m_root + "/pics/half.png", Color4B{200, 100, 50, 128}, 4, 4));
+    std::ofstream(m_root + "/pics/broken.png", std::ios::binary) << "not a picture";
+    std::vector<std::string> logged;
+    setLogSink([&](const std::string&, const std::string& line) { logged.push_back(line); });
+    TextureCache* cache = TextureCache::getInstance();
+
+    cache->prefetchImages({"pics/red.png", "pics/half.png", "pics/broken.png", "pics/missing.png", "pics/red.png"});
+    EXPECT_EQ(cache->getTextureCount(), 2u);
+    Texture2D* half = cache->textureForKey(FileUtils::instance().fullPathForFilename("pics/half.png"));
+    ASSERT_NE(half, nullptr);
+    EXPECT_EQ(cache->addImage("pics/half.png"), half);
+    cache->decodeAhead({"pics/green.png", "pics/broken.png", "pics/photo.jpg"});
+    EXPECT_EQ(cache->getTextureCount(), 2u);  // decoded only: textures are made when asked for
+    EXPECT_TRUE(logged.empty()) << logged.front();
+
+    Texture2D* green = cache->addImage("pics/green.png");
+    ASSERT_NE(green, nullptr);
+    EXPECT_EQ(green->getPixelsWide(), 8);
+    EXPECT_EQ(cache->addImage("pics/broken.png"), nullptr);
+    bool named = false;
+    for (const std::string& line : logged) named = named || line.find("broken.png") != std::string::npos;
+    EXPECT_TRUE(named) << "the load of the broken picture says so";
+
+    // What no load took goes with the unused textures; a later load decodes afresh.
+    AutoreleasePool::instance().drain();
+    cache->removeUnusedTextures();
+    EXPECT_EQ(cache->getTextureCount(), 0u);
+    EXPECT_NE(cache->addImage("pics/photo.jpg"), nullptr);
+
+    // Premultiplied while decoding ahead, or on upload: the same pixels on screen.
+    auto drawn = [&](Texture2D* texture) {
+        Scene* scene = Scene::create();
+        Sprite* sprite = Sprite::createWithTexture(texture);
+        sprite->setPosition(32, 24);
+        sprite->setScale(4);
+        scene->addChild(sprite);
+        return pixelAt(drawFrame(scene), 32, 24);
+    };
+    cache->prefetchImages({"pics/half.png", "pics/red.png"});
+    const Color4B ahead = drawn(cache->addImage("pics/half.png"));
+    cache->removeTextureForKey("pics/half.png");
+    const Color4B plain = drawn(cache->addImage("pics/half.png"));
+    EXPECT_EQ(ahead.r, plain.r);
+    EXPECT_EQ(ahead.g, plain.g);
+    EXPECT_EQ(ahead.b, plain.b);
+    EXPECT_EQ(ahead.a, plain.a);
+    setLogSink({});
 }
 
 }  // namespace
