@@ -153,6 +153,7 @@ TEST_F(P031Test, TheLitPaddleAndTheBigPatientDuringTheHeartbeat) {
     ASSERT_TRUE(h().waitUntil([&] { return g->getSpark()->getOpacity() == 255; }, 0.5));
     h().wait(1.3);  // on the chest
     EXPECT_EQ(g->getPaddle()->getSpriteFileName(), P031::kPaddleOnChest);
+    EXPECT_FALSE(g->getCable()->isVisible()) << "one paddle on the chest, not the cable's second one";
     h().wait(0.9);  // dianjiEnd at 1.9, big and lit from 2.2 to 3.2
     EXPECT_NEAR(g->getModelLayer()->getScaleX(), P031::kBigScale, 1e-4f);
     EXPECT_EQ(g->getPaddle()->getSpriteFileName(), "disease/P031/004_light.png");
