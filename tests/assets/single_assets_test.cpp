@@ -113,9 +113,9 @@ TEST(SingleRoomAssets, TheAmbulanceTargetsLieOnThePatientWithinThePaddlesReach)
         const Child* machine = layout.find("machine");
         ASSERT_TRUE(face && line && machine);
         EXPECT_EQ(face->filename, "model/face/" + std::string(model) + "_001.png");
-        // the chest after the -90 degree turn at (878, 413): some anchor position of the paddle inside
+        // the chest after the -90 degree turn at (798, 413): some anchor position of the paddle inside
         // its clamp puts the probe box on it
-        const double cx = 878 - (chest.y + chest.h / 2 - size.h / 2.0);
+        const double cx = 798 - (chest.y + chest.h / 2 - size.h / 2.0);
         const double cy = 413 + (chest.x + chest.w / 2 - size.w / 2.0);
         const Size paddle = pictureSize(line->filename);
         const double px = cx - (probe.x + probe.w / 2 - ax * paddle.w);

@@ -295,6 +295,9 @@ void P031::onShockModelCallBack() {
         paddle->setPosition(m_modelLayer->convertToNodeSpace(world));
     }
     paddle->setRotation(90);
+    // The paddle on the chest is drawn without its cable; the cable's own picture, which has a paddle too,
+    // would show a second handle beside the one that grows with the patient and stay after it is gone.
+    if (m_cable) m_cable->setVisible(false);
     paddle->runAction(eng::RepeatForever::create(
         eng::Sequence::create(eng::MoveBy::create(kTrembleSeconds, eng::Point(1, 2)),
                               eng::MoveBy::create(kTrembleSeconds, eng::Point(-1, -2)))));

@@ -38,7 +38,9 @@ public:
     static constexpr float kLitSeconds = 1.0f;
     static constexpr int kHeldPaddleZ = 1000;
     static constexpr int kPaddleOnChestZ = 100;
-    static eng::Point modelLayerPosition() { return eng::Point(878, 413); }
+    // Far enough from the right edge that the figure grown to 1.3 at the heartbeat, with the paddle on its
+    // chest, stays whole on a 4:3 screen.
+    static eng::Point modelLayerPosition() { return eng::Point(798, 413); }
     static eng::Rect probeRect() { return eng::Rect(103, 356, 77, 153); }
     static eng::Rect machineClamp() { return eng::Rect(100, 100, 1000, 768); }
 

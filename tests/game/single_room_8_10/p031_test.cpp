@@ -79,7 +79,7 @@ TEST_F(P031Test, ThePaddleStaysUntilTheMaskIsOnAndTheMaskComesBackWhenMissed) {
 
     // the mask dropped in the air glides back
     ZQSprite* mask = g->getMask();
-    drag(centre(mask), eng::Point(600, 200));
+    drag(centre(mask), eng::Point(300, 200));
     EXPECT_GE(soundTime(mark, "blanket_off"), 0);
     h().wait(0.35);
     EXPECT_TRUE(at(mask->getPosition(), mask->getSavedPosition()));
@@ -153,9 +153,22 @@ TEST_F(P031Test, TheLitPaddleAndTheBigPatientDuringTheHeartbeat) {
     ASSERT_TRUE(h().waitUntil([&] { return g->getSpark()->getOpacity() == 255; }, 0.5));
     h().wait(1.3);  // on the chest
     EXPECT_EQ(g->getPaddle()->getSpriteFileName(), P031::kPaddleOnChest);
+    EXPECT_FALSE(g->getCable()->isVisible()) << "one paddle on the chest, not the cable's second one";
     h().wait(0.9);  // dianjiEnd at 1.9, big and lit from 2.2 to 3.2
     EXPECT_NEAR(g->getModelLayer()->getScaleX(), P031::kBigScale, 1e-4f);
     EXPECT_EQ(g->getPaddle()->getSpriteFileName(), "disease/P031/004_light.png");
+    // Grown to its biggest, the patient and the paddle's handle on its chest stay whole on a 4:3 screen
+    // (the harness's 1024 x 768), the screen the stretcher's right end once ran off.
+    const eng::Size body = g->getModelLayer()->getContentSize();
+    const eng::Rect patient =
+        g->getModelLayer()->nodeToWorldTransform().apply(eng::Rect(0, 0, body.width, body.height));
+    const eng::Rect handle = g->getPaddle()->nodeToWorldTransform().apply(P031::probeRect());
+    for (const eng::Rect& box : {patient, handle}) {
+        EXPECT_GE(box.getMinX(), 0.0f);
+        EXPECT_LE(box.getMaxX(), 1024.0f);
+        EXPECT_GE(box.getMinY(), 0.0f);
+        EXPECT_LE(box.getMaxY(), 768.0f);
+    }
     h().wait(1.0);
     EXPECT_EQ(g->getPaddle()->getSpriteFileName(), P031::kPaddleOnChest);
 }
