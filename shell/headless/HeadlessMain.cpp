@@ -1,6 +1,7 @@
 #include "shell/headless/HeadlessMain.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "shell/headless/Harness.h"
 #include "shell/headless/Monkey.h"
@@ -25,6 +26,20 @@ HarnessOptions harnessOptions(const ShellOptions& options, const std::string& de
     return h;
 }
 
+// What a person reproducing a failed run needs after the reason: the last entries of the log and the
+// screen, written into the working folder (a test's output folder).
+void reportFailure(Harness& harness, const std::string& screenshotName) {
+    std::fprintf(stderr, "The log's last entries:\n");
+    const std::vector<EventLog::Entry> entries = harness.log().entries();
+    for (size_t i = entries.size() > 40 ? entries.size() - 40 : 0; i < entries.size(); ++i)
+        std::fprintf(stderr, "  %s\n", EventLog::toJson(entries[i]).c_str());
+    std::string error;
+    if (harness.screenshot(screenshotName, &error))
+        std::fprintf(stderr, "hospital: the screen is in %s\n", screenshotName.c_str());
+    else
+        std::fprintf(stderr, "hospital: no picture of the screen: %s\n", error.c_str());
+}
+
 int runMonkey(const ShellOptions& options, const std::string& defaultAssetRoot) {
     Harness harness(harnessOptions(options, defaultAssetRoot));
     if (!harness.boot(options.demo ? createDemoApplication() : nullptr)) {
@@ -41,13 +56,8 @@ int runMonkey(const ShellOptions& options, const std::string& defaultAssetRoot) 
         std::fprintf(stderr, "hospital: monkey passed: back in the lobby, one round trip played\n");
         return 0;
     }
-    // What a person reproducing it needs: why, the last entries of the log, the screen.
-    std::fprintf(stderr, "hospital: monkey failed: %s\nThe log's last entries:\n", result.message.c_str());
-    const std::vector<EventLog::Entry> entries = harness.log().entries();
-    for (size_t i = entries.size() > 40 ? entries.size() - 40 : 0; i < entries.size(); ++i)
-        std::fprintf(stderr, "  %s\n", EventLog::toJson(entries[i]).c_str());
-    std::string error;
-    if (harness.screenshot("monkey-failure.png", &error)) std::fprintf(stderr, "hospital: the screen is in monkey-failure.png\n");
+    std::fprintf(stderr, "hospital: monkey failed: %s\n", result.message.c_str());
+    reportFailure(harness, "monkey-failure.png");
     return 1;
 }
 
@@ -75,6 +85,7 @@ int runHeadless(const ShellOptions& options, const std::string& defaultAssetRoot
     const ScriptResult result = ScriptRunner(harness, options.script).run(parsed.commands);
     if (result.exitCode != 0) {
         std::fprintf(stderr, "%s\n", result.message.c_str());
+        reportFailure(harness, std::filesystem::path(options.script).stem().string() + "-failure.png");
         return result.exitCode;
     }
     std::fprintf(stderr, "hospital: %s passed (%d commands, %llu frames, %.2f s)\n", options.script.c_str(),
