@@ -303,6 +303,44 @@ void ClinicPlayer::planStraw() {
     wait(0.3);
 }
 
+void ClinicPlayer::planPullBadTeeth(BadTeeth* bad, int pulled) {
+    // One tooth at a time, read again after each: the pliers take the tooth they close on, which may be
+    // a bad neighbour of the one aimed at, so the next is whichever is still waiting.
+    now([this, bad, pulled] {
+        const std::vector<int> left = waitingSlots(bad, 0, 16);
+        if (left.empty()) return;
+        if (pulled >= 16) {
+            fail("bad teeth left after sixteen pulls");
+            return;
+        }
+        const int s = left.front();
+        grip(20);
+        tipOn(20, [bad, s] { return centreInWorld(bad->getDentalLayer()->getSubSpriteByIndex(s)); }, 1);
+        auto base = std::make_shared<eng::Point>();
+        auto wiggles = std::make_shared<int>(0);
+        auto since = std::make_shared<double>(0);
+        add([this, bad, base, wiggles, since] {
+            // Out when the false-tooth picker shows: a tooth came out.
+            if (YRModalDialog* picker = bad->getShownDialog(); picker && picker->isShowing()) return true;
+            if (*wiggles == 0 && *since == 0) *base = m_finger;
+            *since += static_cast<double>(m_dt);
+            if (*since < 0.4) return false;
+            *since = 1e-9;
+            touch(kMove, *base + eng::Point((*wiggles % 2) ? -60.f : 60.f, 0));
+            if (++*wiggles > 20) fail("the bad tooth stayed in");
+            return false;
+        });
+        up();
+        wait(0.8);
+        tapAt([bad] {
+            auto* picker = dynamic_cast<ZQSpritePList*>(bad->getShownDialog()->getContent());
+            return centreInWorld(picker ? picker->getSubSpriteByKey("tooth_2") : nullptr);
+        });
+        wait(0.8);
+        planPullBadTeeth(bad, pulled + 1);
+    });
+}
+
 void ClinicPlayer::planKind(int kind) {
     DentalBase* d = m_clinic->getDisorder(kind);
     if (!d) {
@@ -337,37 +375,9 @@ void ClinicPlayer::planKind(int kind) {
             up();
             break;
         }
-        case 1: {
-            auto* bad = static_cast<BadTeeth*>(d);
-            each(0, 16, [this, bad, spot](int s) {
-                grip(20);
-                tipOn(20, spot(s), 1);
-                auto base = std::make_shared<eng::Point>();
-                auto wiggles = std::make_shared<int>(0);
-                auto since = std::make_shared<double>(0);
-                add([this, bad, s, base, wiggles, since] {
-                    ZQSprite* tooth = bad->getDentalLayer()->getSubSpriteByIndex(s);
-                    if (*wiggles == 0 && *since == 0) *base = m_finger;
-                    if (tooth->getUserTag() != 1001.f) return true;
-                    *since += static_cast<double>(m_dt);
-                    if (*since < 0.4) return false;
-                    *since = 1e-9;
-                    touch(kMove, *base + eng::Point((*wiggles % 2) ? -60.f : 60.f, 0));
-                    if (++*wiggles > 20) fail("the bad tooth stayed in");
-                    return false;
-                });
-                up();
-                until([bad] { return bad->getShownDialog() && bad->getShownDialog()->isShowing(); }, 2,
-                      "the false-tooth picker");
-                wait(0.8);
-                tapAt([bad] {
-                    auto* picker = dynamic_cast<ZQSpritePList*>(bad->getShownDialog()->getContent());
-                    return centreInWorld(picker ? picker->getSubSpriteByKey("tooth_2") : nullptr);
-                });
-                wait(0.8);
-            });
+        case 1:
+            planPullBadTeeth(static_cast<BadTeeth*>(d), 0);
             break;
-        }
         case 2: {
             grip(31);
             auto frames = std::make_shared<int>(0);

@@ -17,6 +17,7 @@
 #include "engine/base/Ref.h"
 #include "engine/scene/Node.h"
 
+class BadTeeth;
 class DentalBase;
 class Patient;
 
@@ -42,6 +43,7 @@ private:
 
     void plan();
     void planKind(int kind);
+    void planPullBadTeeth(BadTeeth* bad, int pulled);
     void planAgainWhileDirty(int round);
     void planStraw();
     void planLookAround();
