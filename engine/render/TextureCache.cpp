@@ -18,6 +18,19 @@ constexpr const char* kTag = "TextureCache";
 constexpr size_t kPrefetchThreads = 8;
 constexpr size_t kPrefetchBatch = 16;
 
+// A picture decoded on a helper thread, ready to upload: premultiplied there, so the upload needs no
+// copy; null when it does not decode (the load that asks for it says why). Not autoreleased: off the
+// game thread there is no pool.
+RefPtr<Image> decodeQuietly(const std::string& fullPath) {
+    auto* image = new Image();
+    if (!image->initWithImageFileQuietly(fullPath)) {
+        delete image;
+        return {};
+    }
+    if (image->hasAlpha() && !image->isPremultipliedAlpha()) image->premultiplyAlpha();
+    return RefPtr<Image>::adopt(image);
+}
+
 TextureCache*& instancePointer() {
     static TextureCache* instance = nullptr;
     return instance;
@@ -106,14 +119,7 @@ void TextureCache::prefetchImages(const std::vector<std::string>& paths) {
         std::atomic<size_t> next{0};
         auto work = [&] {
             for (size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
-                RefPtr<Image> owned;
-                auto* image = new Image();
-                if (image->initWithImageFileQuietly(wanted[first + i])) {
-                    if (image->hasAlpha() && !image->isPremultipliedAlpha()) image->premultiplyAlpha();
-                    owned = RefPtr<Image>::adopt(image);
-                } else {
-                    delete image;
-                }
+                RefPtr<Image> owned = decodeQuietly(wanted[first + i]);
                 std::lock_guard<std::mutex> lock(mutex);
                 images[i] = std::move(owned);
                 decoded[i] = 1;
@@ -160,14 +166,7 @@ void TextureCache::decodeAhead(const std::vector<std::string>& paths) {
     auto next = std::make_shared<std::atomic<size_t>>(0);
     auto work = [this, queue, next] {
         for (size_t i = next->fetch_add(1); i < queue->size(); i = next->fetch_add(1)) {
-            RefPtr<Image> owned;
-            auto* image = new Image();
-            if (image->initWithImageFileQuietly((*queue)[i].first)) {
-                if (image->hasAlpha() && !image->isPremultipliedAlpha()) image->premultiplyAlpha();
-                owned = RefPtr<Image>::adopt(image);
-            } else {
-                delete image;
-            }
+            RefPtr<Image> owned = decodeQuietly((*queue)[i].first);
             std::lock_guard<std::mutex> lock(m_aheadMutex);
             (*queue)[i].second->image = std::move(owned);
             (*queue)[i].second->done = true;
