@@ -3,9 +3,7 @@
 #include <cmath>
 
 #include "engine/action/Actions.h"
-#include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
-#include "engine/base/PropertyList.h"
 #include "engine/input/Touch.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
@@ -68,19 +66,8 @@ eng::Scene* Welcome::scene() {
 
 void Welcome::decodePicturesAhead() {
     std::vector<std::string> pictures;
-    eng::FileUtils& files = eng::FileUtils::instance();
-    if (files.isFileExist(kBuildingFile)) {
-        const std::optional<std::string> text = files.getStringFromFile(kBuildingFile);
-        std::string error;
-        const std::optional<eng::Value> value = text ? eng::PropertyList::readString(*text, &error) : std::nullopt;
-        const std::optional<ZQPListDocument> document =
-            value && value->isDictionary() ? ZQPListDocument::fromDictionary(value->asValueMap(), kBuildingFile, &error)
-                                           : std::nullopt;
-        if (document) {
-            for (const ZQPListChild& child : document->children)
-                if (!child.attributes.filename.empty()) pictures.push_back(child.attributes.filename);
-        }
-    }
+    if (std::optional<ZQPListDocument> building = ZQPListDocument::readFileQuietly(kBuildingFile))
+        pictures = building->pictureFiles();
     pictures.push_back(Curtain::kPicture);
     eng::TextureCache::getInstance()->decodeAhead(pictures);
 }

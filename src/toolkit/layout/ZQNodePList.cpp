@@ -206,11 +206,7 @@ bool ZQNodePList::loadSpritesFromDict(const ZQPListDocument& document, bool lazy
     m_subKeys.assign(document.children.size(), std::string());
     if (!lazy) {
         // The pictures are decoded side by side first; the loads below then find them cached.
-        std::vector<std::string> pictures;
-        pictures.reserve(document.children.size());
-        for (const ZQPListChild& child : document.children)
-            if (!child.attributes.filename.empty()) pictures.push_back(child.attributes.filename);
-        eng::TextureCache::getInstance()->prefetchImages(pictures);
+        eng::TextureCache::getInstance()->prefetchImages(document.pictureFiles());
     }
     eng::Node* container = getNodeInstance();
     for (const ZQPListChild& child : document.children) {

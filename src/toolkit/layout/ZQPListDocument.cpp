@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/base/PropertyList.h"
 #include "engine/base/Value.h"
@@ -247,4 +248,22 @@ std::optional<ZQPListDocument> ZQPListDocument::readFile(const std::string& file
         doc = fromDictionary(value->asValueMap(), file, &error);
     if (!doc) eng::log(kTag, "%s: %s", "ZQPListDocument::readFile", (file + ": " + error).c_str());
     return doc;
+}
+
+std::optional<ZQPListDocument> ZQPListDocument::readFileQuietly(const std::string& file) {
+    eng::FileUtils& files = eng::FileUtils::instance();
+    if (!files.isFileExist(file)) return std::nullopt;
+    const std::optional<std::string> text = files.getStringFromFile(file);
+    std::string error;
+    const std::optional<eng::Value> value = text ? eng::PropertyList::readString(*text, &error) : std::nullopt;
+    if (!value || !value->isDictionary()) return std::nullopt;
+    return fromDictionary(value->asValueMap(), file, &error);
+}
+
+std::vector<std::string> ZQPListDocument::pictureFiles() const {
+    std::vector<std::string> pictures;
+    pictures.reserve(children.size());
+    for (const ZQPListChild& child : children)
+        if (!child.attributes.filename.empty()) pictures.push_back(child.attributes.filename);
+    return pictures;
 }

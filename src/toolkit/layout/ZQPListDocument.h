@@ -56,9 +56,14 @@ struct ZQPListDocument {
 
     // Null, with one log line, when the file is missing, is not a property list or is not valid.
     static std::optional<ZQPListDocument> readFile(const std::string& file);
+    // The same without a log line: for reading ahead, where the load that follows reports what is wrong.
+    static std::optional<ZQPListDocument> readFileQuietly(const std::string& file);
     // The same over a root dictionary already read; the reason goes to *error (no log line).
     static std::optional<ZQPListDocument> fromDictionary(const eng::ValueMap& root, const std::string& name,
                                                          std::string* error);
+
+    // The pictures its children name, in document order (what a load will ask the texture cache for).
+    std::vector<std::string> pictureFiles() const;
 
     // A layout document has a "subSprite" or "rects" entry.
     static bool isLayoutDictionary(const eng::ValueMap& root);
