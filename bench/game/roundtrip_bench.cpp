@@ -94,14 +94,6 @@ std::vector<Visit> visits() {
     return v;
 }
 
-DiseaseBase* findMiniGame(eng::Node* node) {
-    if (!node) return nullptr;
-    if (auto* game = dynamic_cast<DiseaseBase*>(node)) return game;
-    for (eng::Node* child : node->getChildren())
-        if (DiseaseBase* found = findMiniGame(child)) return found;
-    return nullptr;
-}
-
 // "" when the child is back in the lobby, else what went wrong.
 std::string roundTrip(hospital::Harness& h, const Visit& visit, int model, int* gaveUp) {
     auto sceneIs = [&h](const char* name) { return [&h, name] { return h.sceneName() == name; }; };
@@ -123,12 +115,12 @@ std::string roundTrip(hospital::Harness& h, const Visit& visit, int model, int* 
             h.keyBack();
         }
     } else {
-        DiseaseBase* game = findMiniGame(scene);
+        DiseaseBase* game = eng::findFirst<DiseaseBase>(scene);
         if (!game) return "no mini-game in the treatment room";
         auto* room = dynamic_cast<Heal*>(game->getParent());
         const std::string name = "disease " + std::to_string(room ? room->getDiseaseIndex() : -1);
         game->cleanAllDiseaseCallBack();
-        auto microscope = [&h] { return dynamic_cast<P023_2*>(findMiniGame(h.runningScene())); };
+        auto microscope = [&h] { return dynamic_cast<P023_2*>(eng::findFirst<DiseaseBase>(h.runningScene())); };
         if (!h.waitUntil([&] { return h.sceneName() == "Complete" || microscope(); }, 15.0))
             return name + " did not finish: found " + h.sceneName();
         if (P023_2* lens = microscope()) {

@@ -239,4 +239,17 @@ private:
     mutable bool m_transformDirty = true;
 };
 
+// The node itself or the first node of its subtree that is a T (depth first, in child order); null for
+// a null node or when there is none. For tooling that looks a scene over; game code keeps its own
+// references.
+template <class T>
+T* findFirst(Node* node) {
+    if (!node) return nullptr;
+    if (auto* found = dynamic_cast<T*>(node)) return found;
+    for (Node* child : node->getChildren()) {
+        if (T* found = findFirst<T>(child)) return found;
+    }
+    return nullptr;
+}
+
 }  // namespace eng

@@ -44,14 +44,6 @@ eng::Point tipOffset(int toolTag) {
     }
 }
 
-Patient* findIn(eng::Node* node) {
-    if (!node) return nullptr;
-    if (auto* clinic = dynamic_cast<Patient*>(node)) return clinic;
-    for (eng::Node* child : node->getChildren())
-        if (Patient* found = findIn(child)) return found;
-    return nullptr;
-}
-
 // Slots of the disorder's document that still wait for the tool: afflicted marks, or (for the lower
 // stage of a two-stage disorder, which carries no mark) pictures shown and not yet treated.
 std::vector<int> waitingSlots(DentalBase* d, int from, int to) {
@@ -79,7 +71,7 @@ ClinicPlayer* ClinicPlayer::create(Patient* clinic) {
     return player;
 }
 
-Patient* ClinicPlayer::findClinic() { return findIn(eng::Director::getInstance()->getRunningScene()); }
+Patient* ClinicPlayer::findClinic() { return eng::findFirst<Patient>(eng::Director::getInstance()->getRunningScene()); }
 
 eng::Point ClinicPlayer::fingerFor(int toolTag, const eng::Point& tipWorld) const {
     ZQLayer* tray = m_clinic ? m_clinic->getTray() : nullptr;

@@ -32,15 +32,6 @@ eng::Node* findKeyDeep(eng::Node* node, const std::string& key) {
     return nullptr;
 }
 
-template <class T>
-T* findFirst(eng::Node* node) {
-    if (auto* found = dynamic_cast<T*>(node)) return found;
-    for (eng::Node* child : node->getChildren()) {
-        if (T* found = findFirst<T>(child)) return found;
-    }
-    return nullptr;
-}
-
 // "ward1" … "ward3": the lobby's ward patients, which code adds to the building without a key.
 eng::Node* findWardPatient(eng::Node* node, int room) {
     if (auto* welcome = dynamic_cast<Welcome*>(node)) return welcome->getRoomPatient(room);
@@ -52,9 +43,9 @@ eng::Node* findWardPatient(eng::Node* node, int room) {
 
 // The mini-game's tool: the one its hand holds, or the one that was taken out and is being dragged.
 eng::Node* findTool(eng::Node* root) {
-    Hand* hand = findFirst<Hand>(root);
+    Hand* hand = eng::findFirst<Hand>(root);
     if (hand && hand->getToolLayer() && hand->getToolLayer()->isRunning()) return hand->getToolLayer();
-    DiseaseBase* game = findFirst<DiseaseBase>(root);
+    DiseaseBase* game = eng::findFirst<DiseaseBase>(root);
     if (game && game->getToolLayer() && game->getToolLayer()->isRunning()) return game->getToolLayer();
     return nullptr;
 }
@@ -76,10 +67,10 @@ eng::Node* GameShellApplication::findByLayoutKey(eng::Node* root, const std::str
         return findWardPatient(root, key[4] - '1');
     if (eng::Node* found = findKeyDeep(root, key)) return found;
     // Script names of the treatment frame.
-    if (key == "hand") return findFirst<Hand>(root);
+    if (key == "hand") return eng::findFirst<Hand>(root);
     if (key == "tool") return findTool(root);
     if (key == "plate") {
-        Hand* hand = findFirst<Hand>(root);
+        Hand* hand = eng::findFirst<Hand>(root);
         return hand ? hand->getPlateLayer() : nullptr;
     }
     return nullptr;
@@ -99,7 +90,7 @@ eng::Rect GameShellApplication::touchArea(eng::Node* node) const {
 }
 
 bool GameShellApplication::toolWorkingPoint(eng::Node* root, eng::Point* out) const {
-    DiseaseBase* game = root ? findFirst<DiseaseBase>(root) : nullptr;
+    DiseaseBase* game = eng::findFirst<DiseaseBase>(root);
     eng::Node* tool = game ? findHeldTool(game) : nullptr;
     if (!tool || !out) return false;
     if (game->getPointCollisionFlag()) {
