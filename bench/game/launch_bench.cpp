@@ -167,6 +167,27 @@ double worst(const std::vector<double>& values) {
     return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
 }
 
+// `count` fresh launches of one kind; false (with a line on stderr) when one fails.
+bool launchMany(const char* self, const char* kind, int count, std::vector<Launch>& launches) {
+    launches.clear();
+    for (int i = 0; i < count; ++i) {
+        const Launch l = launchChild(self, kind);
+        if (!l.ok) {
+            std::fprintf(stderr, "launch_bench: launch %d (%s) failed\n", i + 1, kind);
+            return false;
+        }
+        launches.push_back(l);
+    }
+    return true;
+}
+
+// One figure of every launch.
+std::vector<double> each(const std::vector<Launch>& launches, double (*figure)(const Launch&)) {
+    std::vector<double> values;
+    for (const Launch& l : launches) values.push_back(figure(l));
+    return values;
+}
+
 void printRow(const char* what, const std::vector<double>& seconds) {
     std::printf("  %-44s median %7.1f ms   worst %7.1f ms\n", what, median(seconds) * 1000, worst(seconds) * 1000);
 }
@@ -178,56 +199,32 @@ int main(int argc, char** argv) {
     const int launches = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
     std::printf("Launch to an interactive lobby, %d fresh processes each (goal: at most 300 ms)\n", launches);
 
+    std::vector<Launch> runs;
     for (const char* kind : {"work", "paced"}) {
-        std::vector<double> toMain, toBooted, toLobby, toInteractive, frames, virtualTime;
-        for (int i = 0; i < launches; ++i) {
-            const Launch l = launchChild(argv[0], kind);
-            if (!l.ok) {
-                std::fprintf(stderr, "launch_bench: launch %d (%s) failed\n", i + 1, kind);
-                return 1;
-            }
-            toMain.push_back(l.main);
-            toBooted.push_back(l.booted);
-            toLobby.push_back(l.lobby);
-            toInteractive.push_back(l.interactive);
-            frames.push_back(l.frames);
-            virtualTime.push_back(l.virtualTime);
-        }
+        if (!launchMany(argv[0], kind, launches, runs)) return 1;
+        const std::vector<double> frames = each(runs, [](const Launch& l) { return l.frames; });
+        const std::vector<double> virtualTime = each(runs, [](const Launch& l) { return l.virtualTime; });
         if (std::strcmp(kind, "work") == 0)
             std::printf("work time (frames back to back; the fade's %.2f s of display not waited for):\n",
                         median(virtualTime));
         else
             std::printf("as a child meets it (frames paced at 60 Hz; the fade shown for its time):\n");
-        printRow("process start -> main", toMain);
-        printRow("process start -> booted (view, launch, frame 1)", toBooted);
-        printRow("process start -> lobby built (fade begins)", toLobby);
-        printRow("process start -> sign takes a tap", toInteractive);
+        printRow("process start -> main", each(runs, [](const Launch& l) { return l.main; }));
+        printRow("process start -> booted (view, launch, frame 1)",
+                 each(runs, [](const Launch& l) { return l.booted; }));
+        printRow("process start -> lobby built (fade begins)", each(runs, [](const Launch& l) { return l.lobby; }));
+        printRow("process start -> sign takes a tap", each(runs, [](const Launch& l) { return l.interactive; }));
         std::printf("  frames to the interactive one: %.0f (%.3f s on the virtual clock)\n", median(frames),
                     median(virtualTime));
     }
 
-    std::vector<double> serial;
-    for (int i = 0; i < launches; ++i) {
-        const Launch l = launchChild(argv[0], "serial");
-        if (!l.ok) {
-            std::fprintf(stderr, "launch_bench: launch %d (serial) failed\n", i + 1);
-            return 1;
-        }
-        serial.push_back(l.interactive);
-    }
+    if (!launchMany(argv[0], "serial", launches, runs)) return 1;
     std::printf("work time without decoding the lobby's pictures while the driver starts:\n");
-    printRow("process start -> sign takes a tap", serial);
+    printRow("process start -> sign takes a tap", each(runs, [](const Launch& l) { return l.interactive; }));
 
-    std::vector<double> toView;
-    for (int i = 0; i < launches; ++i) {
-        const Launch l = launchChild(argv[0], "driver");
-        if (!l.ok) {
-            std::fprintf(stderr, "launch_bench: driver launch %d failed\n", i + 1);
-            return 1;
-        }
-        toView.push_back(l.view - l.main);
-    }
+    if (!launchMany(argv[0], "driver", launches, runs)) return 1;
     std::printf("the platform's share:\n");
-    printRow("headless EGL view and GLES context (driver)", toView);
+    printRow("headless EGL view and GLES context (driver)",
+             each(runs, [](const Launch& l) { return l.view - l.main; }));
     return 0;
 }
